@@ -1,0 +1,232 @@
+#include "RARDefs5.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "FileEx.h"
+#include "Utf.h"
+
+namespace zeko::nsRARDefs5 {
+namespace {
+
+uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t *p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+
+// Reads exactly count bytes or reports that the source ended.
+bool ReadAll(CFileEx &source, uint8_t *buffer, size_t count) { return source.Read(buffer, count) == count; }
+
+bool PassesFileHeadTests(const CFileHead &h) {
+    return h.HeadType == kFileHeadType && (h.HeadFlags & kFileHeadHasData) && h.HeadSize >= kFileHeadFixedSize &&
+           h.HostOS < 6 && IsAcceptableFileTime(h.FileTime) && h.UnpVer != 0 && h.Method >= 0x30 && h.Method <= 0x35 &&
+           h.NameSize != 0;
+}
+
+void DecodeFixedPart(const uint8_t *b, CFileHead &h) {
+    h.HeadCRC = Le16(b);
+    h.HeadType = b[2];
+    h.HeadFlags = Le16(b + 3);
+    h.HeadSize = Le16(b + 5);
+    h.PackSize = Le32(b + 7);
+    h.UnpSize = Le32(b + 11);
+    h.HostOS = b[15];
+    h.FileCRC = Le32(b + 16);
+    h.FileTime = Le32(b + 20);
+    h.UnpVer = b[24];
+    h.Method = b[25];
+    h.NameSize = Le16(b + 26);
+    h.FileAttr = Le32(b + 28);
+}
+
+// Walks the optional extended-time area, which only needs to be stepped over.
+HeadResult SkipExtendedTimes(CFileEx &source) {
+    uint8_t word[2];
+    if (!ReadAll(source, word, 2)) return HEAD_SHORT;
+    const uint16_t flags = Le16(word);
+    for (int i = 0; i < 4; ++i) {
+        const unsigned mode = (flags >> (12 - 4 * i)) & 0xF;
+        if (!(mode & 8)) continue;
+        const size_t length = (i == 0 ? 0 : 4) + (mode & 3);
+        uint8_t skipped[7];
+        if (!ReadAll(source, skipped, length)) return HEAD_SHORT;
+    }
+    return HEAD_OK;
+}
+
+// RAR 1.5-2.x put a file's comment, as a block of its own, inside the file header right
+// behind the name. The header's CRC leaves it out. Returns the comment's size.
+HeadResult SkipEmbeddedComment(CFileEx &source, uint16_t &size) {
+    uint8_t block[7];
+    if (!ReadAll(source, block, sizeof block)) return HEAD_SHORT;
+    size = Le16(block + 5);
+    if (block[2] != kCommentHeadType || size < sizeof block) return HEAD_BAD;
+    source.Seek(static_cast<int64_t>(size - sizeof block), kSeekCurrent);
+    return HEAD_OK;
+}
+
+// Every header that can pass has at most this many bytes: the fixed part, both high sizes,
+// a full name field, the salt and the largest extended-time area.
+// An embedded comment can make a header as large as its size field allows.
+constexpr size_t kLargestHead = 65535;
+
+}  // namespace
+
+uint16_t HeaderCrc(std::span<const uint8_t> bytes, std::span<const uint8_t> more) {
+    uLong crc = crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()));
+    if (!more.empty()) crc = crc32(crc, more.data(), static_cast<uInt>(more.size()));  // a null buffer resets
+    return static_cast<uint16_t>(crc & 0xFFFF);
+}
+
+bool IsAcceptableFileTime(uint32_t value) { return value == 0 || IsValidDosTime(value); }
+
+bool IsValidDosTime(uint32_t value) {
+    const unsigned seconds = value & 0x1F;
+    const unsigned minutes = (value >> 5) & 0x3F;
+    const unsigned hours = (value >> 11) & 0x1F;
+    const unsigned day = (value >> 16) & 0x1F;
+    const unsigned month = (value >> 21) & 0xF;
+    return seconds < 30 && minutes < 60 && hours < 24 && day >= 1 && month >= 1 && month <= 12;
+}
+
+std::u16string DecodeUnicodeName(std::span<const uint8_t> nameField, std::span<const uint8_t> encoded,
+                                 size_t capacity) {
+    std::u16string out;
+    if (encoded.size() <= 1 || capacity == 0) return out;
+    size_t next = 1;
+    const auto take = [&]() -> unsigned { return next < encoded.size() ? encoded[next++] : 0u; };
+    const auto nameByte = [&](size_t k) -> unsigned { return k < nameField.size() ? nameField[k] : 0u; };
+    const unsigned high = encoded[0];
+    unsigned flags = 0;
+    int flagBits = 0;
+
+    while (next < encoded.size() && out.size() < capacity) {
+        if (flagBits == 0) {
+            flags = take();
+            flagBits = 8;
+        }
+        switch (flags >> 6) {
+            case 0: out.push_back(static_cast<char16_t>(take())); break;
+            case 1: out.push_back(static_cast<char16_t>(take() + (high << 8))); break;
+            case 2: {
+                const unsigned low = take();
+                out.push_back(static_cast<char16_t>(low | take() << 8));
+                break;
+            }
+            case 3: {
+                const unsigned length = take();
+                if (length & 0x80) {
+                    const unsigned correction = take();
+                    for (unsigned n = (length & 0x7F) + 2; n > 0 && out.size() < capacity; --n) {
+                        out.push_back(static_cast<char16_t>(((nameByte(out.size()) + correction) & 0xFF) + (high << 8)));
+                    }
+                } else {
+                    for (unsigned n = length + 2; n > 0 && out.size() < capacity; --n) {
+                        out.push_back(static_cast<char16_t>(static_cast<int8_t>(nameByte(out.size()))));
+                    }
+                }
+                break;
+            }
+        }
+        flags = (flags << 2) & 0xFF;
+        flagBits -= 2;
+    }
+    if (out.size() >= capacity) out.resize(capacity - 1);
+    // The name is a C string: a zero unit ends it.
+    const size_t end = out.find(u'\0');
+    if (end != std::u16string::npos) out.resize(end);
+    return out;
+}
+
+HeadResult ReadMainHead(CFileEx &source, CMainHead &head) {
+    uint8_t b[kMainHeadSize];
+    head.HeadPos = source.GetPosition();
+    if (!ReadAll(source, b, sizeof b)) return HEAD_SHORT;
+    head.HeadCRC = Le16(b);
+    head.HeadType = b[2];
+    head.HeadFlags = Le16(b + 3);
+    head.HeadSize = Le16(b + 5);
+    head.Reserved1 = Le16(b + 7);
+    head.Reserved2 = Le32(b + 9);
+
+    if (head.HeadType != kMainHeadType || head.HeadSize < kMainHeadSize) return HEAD_BAD;
+    if (head.HeadFlags & kMainHeadComment) {
+        if ((head.HeadFlags & ~0x01FF) || head.Reserved1 || head.Reserved2) return HEAD_BAD;
+    } else if (head.HeadSize != kMainHeadSize) {
+        return HEAD_BAD;
+    }
+    if (HeaderCrc({b + 2, kMainHeadSize - 2}) != head.HeadCRC) return HEAD_BAD;
+
+    const uint64_t behind = head.HeadPos + head.HeadSize;
+    if (source.Seek(static_cast<int64_t>(behind), kSeekBegin) != behind) return HEAD_BAD;
+    uint8_t next[3];
+    switch (source.Read(next, sizeof next)) {
+        case 0: return HEAD_OK;
+        case 3: return next[2] >= kMarkHeadType && next[2] <= kLastBlockType ? HEAD_OK : HEAD_BAD;
+        default: return HEAD_BAD;
+    }
+}
+
+HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
+    uint8_t fixed[kFileHeadFixedSize];
+    head.HeadPos = source.GetPosition();
+    if (!ReadAll(source, fixed, sizeof fixed)) return HEAD_SHORT;
+    DecodeFixedPart(fixed, head);
+    if (!PassesFileHeadTests(head)) return HEAD_BAD;
+
+    head.HighPackSize = 0;
+    head.HighUnpSize = 0;
+    if (head.HeadFlags & kFileHeadLarge) {
+        uint8_t high[8];
+        if (!ReadAll(source, high, sizeof high)) return HEAD_SHORT;
+        head.HighPackSize = Le32(high);
+        head.HighUnpSize = Le32(high + 4);
+    } else if (head.UnpSize == 0xFFFFFFFF) {
+        head.HighUnpSize = 0x7FFFFFFF;  // the unpacked size is unknown
+    }
+    head.FullPackSize = uint64_t{head.HighPackSize} << 32 | head.PackSize;
+    head.FullUnpSize = uint64_t{head.HighUnpSize} << 32 | head.UnpSize;
+
+    std::array<uint8_t, kMaxNameBytes> name;
+    const size_t nameLength = std::min<size_t>(head.NameSize, kMaxNameBytes);
+    if (!ReadAll(source, name.data(), nameLength)) return HEAD_SHORT;
+    const std::span<const uint8_t> field(name.data(), nameLength);
+    const size_t zero = std::find(field.begin(), field.end(), 0) - field.begin();
+    const std::string_view singleByte(reinterpret_cast<const char *>(name.data()), std::min(zero, kMaxSingleByteName));
+    head.FileNameW.clear();
+    if (head.HeadFlags & kFileHeadUnicode) {
+        const auto encoded = zero < nameLength ? field.subspan(zero + 1) : std::span<const uint8_t>();
+        head.FileNameW = DecodeUnicodeName(field, encoded);
+        if (head.FileNameW.empty()) head.HeadFlags &= ~kFileHeadUnicode;
+    }
+    head.FileName = SingleByteNameToUtf16(singleByte);
+    if (head.FileName.empty() && head.FileNameW.empty()) return HEAD_BAD;
+
+    uint64_t commentStart = 0;
+    uint16_t commentSize = 0;
+    if (head.HeadFlags & kFileHeadComment) {
+        commentStart = source.GetPosition() - head.HeadPos;
+        if (const HeadResult comment = SkipEmbeddedComment(source, commentSize); comment != HEAD_OK) return comment;
+    }
+    if (head.HeadFlags & kFileHeadSalt) {
+        uint8_t salt[8];
+        if (!ReadAll(source, salt, sizeof salt)) return HEAD_SHORT;
+    }
+    if (head.HeadFlags & kFileHeadExtTime) {
+        if (SkipExtendedTimes(source) == HEAD_SHORT) return HEAD_SHORT;
+    }
+
+    const uint64_t consumed = source.GetPosition() - head.HeadPos;
+    if (consumed != head.HeadSize || consumed <= 2) return HEAD_BAD;
+    std::array<uint8_t, kLargestHead> whole;
+    source.Seek(static_cast<int64_t>(head.HeadPos), kSeekBegin);
+    if (!ReadAll(source, whole.data(), head.HeadSize)) return HEAD_BAD;
+    const std::span<const uint8_t> bytes(whole.data(), head.HeadSize);
+    const uint16_t crc = commentSize ? HeaderCrc(bytes.subspan(2, commentStart - 2), bytes.subspan(commentStart + commentSize))
+                                     : HeaderCrc(bytes.subspan(2));
+    return crc == head.HeadCRC ? HEAD_OK : HEAD_BAD;
+}
+
+}  // namespace zeko::nsRARDefs5
+

@@ -1,0 +1,50 @@
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "Utf.h"
+
+namespace zeko::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zeko-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void WriteBytes(const std::filesystem::path &path, const Bytes &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+Bytes ReadBytes(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::u16string U16(const std::filesystem::path &path) { return Utf8ToUtf16(path.string()); }
+std::u16string U16(const std::string &utf8) { return Utf8ToUtf16(utf8); }
+std::u16string U16(const char *utf8) { return Utf8ToUtf16(utf8); }
+std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+std::optional<std::filesystem::path> CorpusDir() {
+    const char *configured = std::getenv("ZEKO_CORPUS");
+    const std::filesystem::path dir = configured && *configured ? configured : ZEKO_DEFAULT_CORPUS_DIR;
+    if (!std::filesystem::is_directory(dir / "intact")) return std::nullopt;
+    return std::filesystem::canonical(dir);
+}
+
+}  // namespace zeko::test

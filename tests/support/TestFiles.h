@@ -1,0 +1,47 @@
+// Files and folders for tests: a temporary directory that cleans up after itself, whole-file
+// reads and writes, and the sample corpus.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RarFixture.h"
+
+namespace zeko::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::filesystem::path &Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void WriteBytes(const std::filesystem::path &path, const Bytes &bytes);
+Bytes ReadBytes(const std::filesystem::path &path);
+
+std::u16string U16(const std::filesystem::path &path);
+std::u16string U16(const std::string &utf8);
+std::u16string U16(const char *utf8);
+std::string U8(std::u16string_view text);
+
+// The sample corpus: $ZEKO_CORPUS, else ../shared/corpus beside the project; nothing when
+// neither exists.
+std::optional<std::filesystem::path> CorpusDir();
+
+// Use at the top of a test that needs the corpus.
+#define ZEKO_REQUIRE_CORPUS(variable)                                                              \
+    const auto variable##Optional = ::zeko::test::CorpusDir();                                     \
+    if (!variable##Optional) GTEST_SKIP() << "sample corpus not found (set ZEKO_CORPUS or place " \
+                                             "it at ../shared/corpus)";                            \
+    const std::filesystem::path variable = *variable##Optional
+
+}  // namespace zeko::test
