@@ -81,7 +81,7 @@ bool CFileEx::CopyFromWindow(const CReadWindow &window, uint8_t *&buffer, size_t
     return true;
 }
 
-size_t CFileEx::Read(void *buffer, size_t count) {
+size_t CFileEx::ReadThroughWindows(void *buffer, size_t count) {
     if (count == 0) return 0;
     auto *out = static_cast<uint8_t *>(buffer);
     size_t remaining = count;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "File.h"
@@ -22,7 +23,7 @@ public:
 
 CReadPlatform &PosixReadPlatform();
 
-class CFileEx : public CFile {
+class CFileEx final : public CFile {
 public:
     static constexpr uint32_t kWindowSize = 65536;
     static constexpr uint32_t kDefaultSectorSize = 512;
@@ -30,7 +31,18 @@ public:
     explicit CFileEx(CReadPlatform &platform = PosixReadPlatform());
 
     bool Open(const std::u16string &path, OpenMode mode, CFileFailure *failure) override;
-    size_t Read(void *buffer, size_t count) override;
+    size_t Read(void *buffer, size_t count) override {
+        // The scanner's small reads nearly always lie inside one window.
+        for (const CReadWindow *window : {&m_WindowA, &m_WindowB}) {
+            if (count && window->Covers(m_nPosition) && m_nPosition - window->start + count <= window->valid) {
+                std::memcpy(buffer, window->data + (m_nPosition - window->start), count);
+                m_nPosition += count;
+                m_bEOF = false;
+                return count;
+            }
+        }
+        return ReadThroughWindows(buffer, count);
+    }
     uint64_t Seek(int64_t offset, int origin) override;
     uint64_t GetPosition() const override { return m_nPosition; }
     void Write(const void *buffer, size_t count) override;
@@ -64,6 +76,7 @@ private:
         bool reachedEnd;  // the system read succeeded with 0 bytes
     };
 
+    size_t ReadThroughWindows(void *buffer, size_t count);
     bool CopyFromWindow(const CReadWindow &window, uint8_t *&buffer, size_t &remaining);
     size_t FillWindow();
     size_t ReadSectors(size_t count, uint8_t *destination);

@@ -168,13 +168,11 @@ HeadResult ReadMainHead(CFileEx &source, CMainHead &head) {
     }
 }
 
-HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
-    uint8_t fixed[kFileHeadFixedSize];
-    head.HeadPos = source.GetPosition();
-    if (!ReadAll(source, fixed, sizeof fixed)) return HEAD_SHORT;
-    DecodeFixedPart(fixed, head);
-    if (!PassesFileHeadTests(head)) return HEAD_BAD;
+namespace {
 
+// Everything behind the fixed part. Kept out of line: its buffers are large, and the
+// scanner must not pay for them at offsets that fail the first tests.
+[[gnu::noinline]] HeadResult ReadFileHeadRest(CFileHead &head, CFileEx &source) {
     head.HighPackSize = 0;
     head.HighUnpSize = 0;
     if (head.HeadFlags & kFileHeadLarge) {
@@ -226,6 +224,17 @@ HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
     const uint16_t crc = commentSize ? HeaderCrc(bytes.subspan(2, commentStart - 2), bytes.subspan(commentStart + commentSize))
                                      : HeaderCrc(bytes.subspan(2));
     return crc == head.HeadCRC ? HEAD_OK : HEAD_BAD;
+}
+
+}  // namespace
+
+HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
+    uint8_t fixed[kFileHeadFixedSize];
+    head.HeadPos = source.GetPosition();
+    if (!ReadAll(source, fixed, sizeof fixed)) return HEAD_SHORT;
+    DecodeFixedPart(fixed, head);
+    if (!PassesFileHeadTests(head)) return HEAD_BAD;
+    return ReadFileHeadRest(head, source);
 }
 
 }  // namespace zeko::nsRARDefs5
