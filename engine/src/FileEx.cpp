@@ -97,13 +97,20 @@ size_t CFileEx::ReadThroughWindows(void *buffer, size_t count) {
             if (got < whole) break;
             continue;
         }
-        if (FillWindow() == 0) break;
+        if (FillWindow().valid == 0) break;
     }
     m_bEOF = remaining > 0;
     return count - remaining;
 }
 
-size_t CFileEx::FillWindow() {
+std::span<const uint8_t> CFileEx::PeekWindow(size_t wanted) {
+    const CReadWindow *window = WindowHolding(wanted);
+    if (!window) window = &FillWindow();
+    const size_t offset = m_nPosition - window->start;
+    return {window->data + offset, window->valid - offset};
+}
+
+CFileEx::CReadWindow &CFileEx::FillWindow() {
     CReadWindow *window;
     if (!m_WindowA.HoldsData()) {
         window = &m_WindowA;
@@ -116,7 +123,7 @@ size_t CFileEx::FillWindow() {
     }
     window->start = m_nPosition;
     window->valid = static_cast<uint32_t>(ReadSectors(window->capacity, window->data));
-    return window->valid;
+    return *window;
 }
 
 size_t CFileEx::ReadSectors(size_t count, uint8_t *destination) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "File.h"
 
@@ -33,13 +34,11 @@ public:
     bool Open(const std::u16string &path, OpenMode mode, CFileFailure *failure) override;
     size_t Read(void *buffer, size_t count) override {
         // The scanner's small reads nearly always lie inside one window.
-        for (const CReadWindow *window : {&m_WindowA, &m_WindowB}) {
-            if (count && window->Covers(m_nPosition) && m_nPosition - window->start + count <= window->valid) {
-                std::memcpy(buffer, window->data + (m_nPosition - window->start), count);
-                m_nPosition += count;
-                m_bEOF = false;
-                return count;
-            }
+        if (const CReadWindow *window = count ? WindowHolding(count) : nullptr) {
+            std::memcpy(buffer, window->data + (m_nPosition - window->start), count);
+            m_nPosition += count;
+            m_bEOF = false;
+            return count;
         }
         return ReadThroughWindows(buffer, count);
     }
@@ -52,6 +51,11 @@ public:
     void Close() override;
 
     bool IsEOF() const { return m_bEOF; }
+
+    // The bytes from the position on as the windows hold them (what Read would deliver), at
+    // least wanted of them unless the source ends first. Reads a window when none covers the
+    // position far enough; the position does not move.
+    std::span<const uint8_t> PeekWindow(size_t wanted);
     uint32_t SectorSize() const { return m_nSectorSize; }
 
     [[noreturn]] void Duplicate() const;
@@ -76,9 +80,16 @@ private:
         bool reachedEnd;  // the system read succeeded with 0 bytes
     };
 
+    // The window that holds count bytes from the position on, if any.
+    const CReadWindow *WindowHolding(size_t count) const {
+        for (const CReadWindow *window : {&m_WindowA, &m_WindowB}) {
+            if (window->Covers(m_nPosition) && m_nPosition - window->start + count <= window->valid) return window;
+        }
+        return nullptr;
+    }
     size_t ReadThroughWindows(void *buffer, size_t count);
     bool CopyFromWindow(const CReadWindow &window, uint8_t *&buffer, size_t &remaining);
-    size_t FillWindow();
+    CReadWindow &FillWindow();
     size_t ReadSectors(size_t count, uint8_t *destination);
     Piece ReadPiece(size_t count, uint8_t *destination);
     // Brings the system position back to the logical one after a pass-through operation.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zeko/engine.h"
+
 namespace zeko {
 
 class CCommunicator;
@@ -39,5 +41,9 @@ public:
     COptions m_Options;
     std::vector<uint8_t> m_CopyBuffer;
 };
+
+// Takes over one options record and its language; a null record leaves the defaults and
+// selects English.
+void CopyOptions(const TOptionsStruct *options, COptions &target);
 
 }  // namespace zeko

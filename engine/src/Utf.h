@@ -19,4 +19,11 @@ std::u16string Cp1252ToUtf16(std::string_view bytes);
 // otherwise Windows-1252, which accepts every byte.
 std::u16string SingleByteNameToUtf16(std::string_view bytes);
 
+// A NUL-terminated text that may be null.
+inline std::u16string TextOrEmpty(const char16_t *text) { return text ? std::u16string(text) : std::u16string(); }
+
+// wchar_t is 32-bit here: the UnRAR library's wide strings hold code points.
+std::wstring Utf16ToWide(std::u16string_view text);
+std::u16string WideToUtf16(std::wstring_view text);
+
 }  // namespace zeko

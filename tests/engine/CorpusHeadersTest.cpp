@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "FileEx.h"
 #include "RARDefs5.h"
@@ -75,25 +73,6 @@ ChainWalk WalkAndCheck(const std::filesystem::path &path) {
     return walk;
 }
 
-struct ManifestItem {
-    std::string archive;
-    std::string item;
-};
-
-std::vector<ManifestItem> ReadManifest(const std::filesystem::path &corpus) {
-    std::ifstream in(corpus / "manifest.tsv");
-    std::vector<ManifestItem> items;
-    std::string line;
-    std::getline(in, line);  // column titles
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-        if (fields.size() >= 3) items.push_back({fields[0], fields[2]});
-    }
-    return items;
-}
-
 // The files of an archive's volume set, by the old and the new naming.
 std::vector<std::filesystem::path> VolumeSet(const std::filesystem::path &dir, const std::string &first) {
     static const std::regex newNaming(R"((.*)\.part[0-9]+\.rar)");
@@ -128,7 +107,7 @@ TEST(CorpusHeaders, EveryFileHeaderOnTheChainIsAcceptedWithItsName) {
 
     std::map<std::string, std::set<std::string>> namesBySet;
     std::set<std::string> encryptedSets;
-    for (const auto &[archive, item] : ReadManifest(corpus)) {
+    for (const auto &[archive, password, item, size, crc] : test::ReadManifest(corpus)) {
         if (!namesBySet.count(archive)) {
             auto &names = namesBySet[archive];
             for (const auto &file : VolumeSet(intact, archive)) {

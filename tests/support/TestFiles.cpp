@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "Utf.h"
 
@@ -45,6 +46,22 @@ std::optional<std::filesystem::path> CorpusDir() {
     const std::filesystem::path dir = configured && *configured ? configured : ZEKO_DEFAULT_CORPUS_DIR;
     if (!std::filesystem::is_directory(dir / "intact")) return std::nullopt;
     return std::filesystem::canonical(dir);
+}
+
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path &corpus) {
+    std::ifstream in(corpus / "manifest.tsv");
+    std::vector<ManifestEntry> entries;
+    std::string line;
+    std::getline(in, line);  // column titles
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        if (fields.size() != 5) continue;
+        entries.push_back({fields[0], fields[1], fields[2], std::stoull(fields[3]),
+                           static_cast<uint32_t>(std::stoul(fields[4], nullptr, 16))});
+    }
+    return entries;
 }
 
 }  // namespace zeko::test

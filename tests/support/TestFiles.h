@@ -37,6 +37,17 @@ std::string U8(std::u16string_view text);
 // neither exists.
 std::optional<std::filesystem::path> CorpusDir();
 
+// One item of the corpus manifest: an item that extracts intact from its archive.
+struct ManifestEntry {
+    std::string archive;  // multi-volume sets by their first volume
+    std::string password;
+    std::string item;     // with '/' between directories
+    uint64_t size;
+    uint32_t crc;
+};
+
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path &corpus);
+
 // Use at the top of a test that needs the corpus.
 #define ZEKO_REQUIRE_CORPUS(variable)                                                              \
     const auto variable##Optional = ::zeko::test::CorpusDir();                                     \

@@ -1,0 +1,73 @@
+// Repairs of archives made by the real archiver: intact ones must come back whole, and
+// hostile ones must end normally without writing outside the output directory.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "RepairHost.h"
+#include "TestFiles.h"
+
+using namespace zeko;
+using namespace zeko::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t FileCrc(const fs::path &path) {
+    const Bytes bytes = ReadBytes(path);
+    return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+// Archives whose file headers are encrypted: a byte scan cannot see them.
+bool HeadersEncrypted(const std::string &archive) {
+    static const std::set<std::string> names = {"rar3-comment-hpsw.rar", "rar4_encrypted_filenames.rar",
+                                                "rar4_solid_encrypted_filenames.rar", "rar_encryption_header.rar"};
+    return names.count(archive) > 0;
+}
+
+bool IsVolumeSet(const std::string &archive) {
+    static const std::regex volume(R"(.*\.part0*1\.rar|rar3-old\.rar)");
+    return std::regex_match(archive, volume);
+}
+
+std::map<std::string, std::vector<ManifestEntry>> ByArchive(const std::vector<ManifestEntry> &entries) {
+    std::map<std::string, std::vector<ManifestEntry>> archives;
+    for (const auto &e : entries) archives[e.archive].push_back(e);
+    return archives;
+}
+
+}  // namespace
+
+TEST(CorpusRepair, EveryItemOfAnIntactArchiveIsFullyRecovered) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    for (const auto &[archive, items] : ByArchive(ReadManifest(corpus))) {
+        if (HeadersEncrypted(archive) || IsVolumeSet(archive)) continue;
+        SCOPED_TRACE(archive);
+        TempDir work;
+        fs::copy_file(corpus / "intact" / archive, work / archive);
+        RepairSettings settings;
+        settings.encrypted = !items.front().password.empty();
+        settings.password = items.front().password;
+        settings.solid = archive.find("solid") != std::string::npos;
+        RepairHost host;
+        EXPECT_EQ(host.Run(work / archive, work / "out", settings), 1);
+        std::map<std::string, ReportRowCells> rows;
+        for (const auto &row : host.ReportRows()) rows[row[1]] = row;
+        for (const auto &item : items) {
+            std::string reported = item.item;
+            if (!rows.count(reported)) std::replace(reported.begin(), reported.end(), '/', '\\');
+            ASSERT_TRUE(rows.count(reported)) << item.item << " is not in the report";
+            EXPECT_EQ(rows[reported][5], "Fully recoverable") << item.item;
+            EXPECT_EQ(rows[reported][2], std::to_string(item.size) + " bytes");
+            EXPECT_EQ(rows[reported][3], std::to_string(item.size) + " bytes");
+            EXPECT_EQ(rows[reported][4], "100.00000000%");
+            const fs::path file = work / "out" / item.item;
+            ASSERT_TRUE(fs::is_regular_file(file)) << file;
+            EXPECT_EQ(fs::file_size(file), item.size);
+            EXPECT_EQ(FileCrc(file), item.crc) << item.item;
+        }
+    }
+}
