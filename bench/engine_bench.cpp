@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Communicator.h"
 #include "FileEx.h"
 #include "RARDefs5.h"
+#include "RarFixture.h"
+#include "Scanner.h"
 #include "Utf.h"
 
 using namespace zeko;
@@ -21,28 +24,61 @@ namespace {
 
 constexpr size_t kSourceSize = 64u << 20;
 
-// One file of random bytes for the whole run, removed at exit; it stays in the page cache.
+std::vector<uint8_t> RandomBytes(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    std::mt19937_64 random(42);
+    for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        const uint64_t value = random();
+        std::memcpy(bytes.data() + i, &value, 8);
+    }
+    return bytes;
+}
+
+// A stored archive of many items whose data look like compressed data.
+std::vector<uint8_t> StoredArchiveBytes(size_t size) {
+    std::vector<zeko::test::FixtureItem> items;
+    const std::vector<uint8_t> noise = RandomBytes(1u << 20);
+    for (size_t total = 0, i = 0; total < size; ++i) {
+        zeko::test::FixtureItem item;
+        item.name = "dir/item" + std::to_string(i) + ".bin";
+        const size_t length = std::min<size_t>(noise.size(), 40000 + (i * 7919) % 200000);
+        item.data.assign(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(length));
+        item.data[0] = static_cast<uint8_t>(i);
+        total += length;
+        items.push_back(std::move(item));
+    }
+    return zeko::test::StoredArchive(items).bytes;
+}
+
+// A file written once for the whole run and removed at exit; it stays in the page cache.
+std::u16string WriteSource(const std::vector<uint8_t> &bytes) {
+    std::string name = (std::filesystem::temp_directory_path() / "zeko-bench-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    close(fd);
+    static std::vector<std::string> removeAtExit;
+    if (removeAtExit.empty()) std::atexit([] { for (const auto &path : removeAtExit) std::remove(path.c_str()); });
+    removeAtExit.push_back(name);
+    return Utf8ToUtf16(name);
+}
+
 const std::u16string &RandomSource() {
-    static const std::u16string path = [] {
-        std::string name = (std::filesystem::temp_directory_path() / "zeko-bench-XXXXXX").string();
-        const int fd = mkstemp(name.data());
-        std::vector<uint8_t> bytes(kSourceSize);
-        std::mt19937_64 random(42);
-        for (size_t i = 0; i < bytes.size(); i += 8) {
-            const uint64_t value = random();
-            std::memcpy(bytes.data() + i, &value, 8);
-        }
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        close(fd);
-        static const std::string removeAtExit = name;
-        std::atexit([] { std::remove(removeAtExit.c_str()); });
-        return Utf8ToUtf16(name);
-    }();
+    static const std::u16string path = WriteSource(RandomBytes(kSourceSize));
     return path;
 }
 
-void OpenSource(CFileEx &file) {
-    if (!file.Open(RandomSource(), OpenMode::ReadDenyWrite, nullptr)) std::abort();
+const std::u16string &StoredArchiveSource() {
+    static const std::u16string path = WriteSource(StoredArchiveBytes(kSourceSize));
+    return path;
+}
+
+void OpenSource(CFileEx &file, const std::u16string &path = RandomSource()) {
+    if (!file.Open(path, OpenMode::ReadDenyWrite, nullptr)) std::abort();
+}
+
+// Answers like a host: the abort question from a flag, everything else ignored.
+int32_t HostCallback(uint32_t code, uintptr_t, void *userData) {
+    return code == MSG_QUERY_ABORT && *static_cast<const volatile bool *>(userData) ? -1 : 0;
 }
 
 void BM_OneByteReads(benchmark::State &state) {
@@ -78,8 +114,27 @@ void BM_HeaderReadersAtEveryOffset(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSourceSize));
 }
 
+// Stage 1 on a page-cached source, with a host callback answering every question.
+void BM_Scan(benchmark::State &state, const std::u16string &(*source)(), bool fastScan) {
+    for (auto _ : state) {
+        CFileEx file;
+        OpenSource(file, source());
+        bool stop = false;
+        CCommunicator comm(&HostCallback, &stop);
+        ScanResult result;
+        ScanArchive(file, comm, fastScan, result);
+        benchmark::DoNotOptimize(result.headers.size());
+        state.counters["items"] = static_cast<double>(result.headers.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSourceSize));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Scan, random_normal, RandomSource, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Scan, random_fast, RandomSource, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Scan, stored_archive_normal, StoredArchiveSource, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Scan, stored_archive_fast, StoredArchiveSource, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OneByteReads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HeaderReadersAtEveryOffset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -129,9 +129,18 @@ CFileEx::CReadWindow &CFileEx::FillWindow() {
 size_t CFileEx::ReadSectors(size_t count, uint8_t *destination) {
     if (count == 0) return 0;
     if (m_nPosition > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-    m_nSystemPointer = m_nPosition;
+    // Healthy media deliver the whole run in one system read. Only where that fails, or
+    // ends early, is the rest read sector by sector, so that a bad sector costs no more
+    // than itself.
+    const ssize_t got = m_platform.ReadAt(Handle(), destination, count, m_nPosition);
+    if (got == static_cast<ssize_t>(count) || got == 0) return static_cast<size_t>(got);
+    const size_t whole = got > 0 ? static_cast<size_t>(got) : 0;
+    return whole + ReadSectorGrid(count - whole, destination + whole, m_nPosition + whole);
+}
 
-    size_t head = m_nPosition % m_nSectorSize;
+size_t CFileEx::ReadSectorGrid(size_t count, uint8_t *destination, uint64_t position) {
+    m_nSystemPointer = position;
+    size_t head = position % m_nSectorSize;
     if (head != 0) head = std::min<size_t>(m_nSectorSize - head, count);
     const size_t full = (count - head) / m_nSectorSize;
     const size_t tail = (count - head) % m_nSectorSize;

@@ -91,6 +91,7 @@ private:
     bool CopyFromWindow(const CReadWindow &window, uint8_t *&buffer, size_t &remaining);
     CReadWindow &FillWindow();
     size_t ReadSectors(size_t count, uint8_t *destination);
+    size_t ReadSectorGrid(size_t count, uint8_t *destination, uint64_t position);
     Piece ReadPiece(size_t count, uint8_t *destination);
     // Brings the system position back to the logical one after a pass-through operation.
     void PlaceSystemPointer();

@@ -73,13 +73,20 @@ private:
         return true;
     }
 
-    // One candidate offset: both readers, the header kept or accepted, the next start.
+    // One candidate offset: the readers, the header kept or accepted, the next start.
     // Returns false when the source has ended.
     bool ExamineOffset(uint64_t start) {
+        // Where a whole fixed part is readable, the type byte already rules one reader out.
+        const std::span<const uint8_t> bytes = m_source.PeekWindow(kSettledBytes);
+        const bool settled = bytes.size() >= kSettledBytes;
         CMainHead main;
-        const HeadResult mainResult = ReadMainHead(m_source, main);
-        m_source.Seek(static_cast<int64_t>(start), kSeekBegin);
-        const HeadResult fileResult = ReadFileHead(m_head, m_source);
+        HeadResult mainResult = HEAD_BAD;
+        HeadResult fileResult = HEAD_BAD;
+        if (!settled || bytes[kTypeOffset] == kMainHeadType) {
+            mainResult = ReadMainHead(m_source, main);
+            m_source.Seek(static_cast<int64_t>(start), kSeekBegin);
+        }
+        if (!settled || bytes[kTypeOffset] == kFileHeadType) fileResult = ReadFileHead(m_head, m_source);
         if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT) return false;
         m_source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
 

@@ -5,22 +5,6 @@
 
 namespace zeko::test {
 
-int32_t RepairHost::Callback(uint32_t code, uintptr_t argument, void *userData) {
-    auto &host = *static_cast<RepairHost *>(userData);
-    HostMessage message{code, {}, 0};
-    switch (code) {
-        case MSG_QUERY_ABORT: ++host.abortQuestions; return host.stop && host.stop(host.abortQuestions) ? -1 : 0;
-        case MSG_DATA_TICK: ++host.dataTicks; return 0;
-        case MSG_PROGRESS: message.number = *reinterpret_cast<const uint8_t *>(argument); break;
-        case MSG_STAGE: message.number = *reinterpret_cast<const uint32_t *>(argument); break;
-        case MSG_REPORT_COLUMNS: message.number = *reinterpret_cast<const int32_t *>(argument); break;
-        case MSG_ITEM_COUNT: message.number = *reinterpret_cast<const uint64_t *>(argument); break;
-        default: message.text = U8(reinterpret_cast<const char16_t *>(argument)); break;
-    }
-    host.messages.push_back(std::move(message));
-    return 0;
-}
-
 int32_t RepairHost::Run(const std::filesystem::path &source, const std::filesystem::path &output,
                         const RepairSettings &settings) {
     const std::u16string sourceText = U16(source), outputText = U16(output);
@@ -36,20 +20,18 @@ int32_t RepairHost::Run(const std::filesystem::path &source, const std::filesyst
                                  flag(settings.encrypted),
                                  password.c_str()};
     return CallEngine(sourceText.c_str(), settings.noOptions ? nullptr : &options, 0, outputText.c_str(),
-                      withoutCallback ? nullptr : &Callback, this);
+                      withoutCallback ? nullptr : &MessageLog::Callback, &log);
 }
 
 std::vector<std::string> RepairHost::Texts(uint32_t code) const {
     std::vector<std::string> texts;
-    for (const auto &m : messages) {
-        if (m.code == code) texts.push_back(m.text);
-    }
+    for (const auto &text : log.Texts(code)) texts.push_back(U8(text));
     return texts;
 }
 
 std::vector<uint64_t> RepairHost::Numbers(uint32_t code) const {
     std::vector<uint64_t> numbers;
-    for (const auto &m : messages) {
+    for (const auto &m : log.messages) {
         if (m.code == code) numbers.push_back(m.number);
     }
     return numbers;
@@ -72,7 +54,7 @@ std::optional<uint64_t> RepairHost::ItemCount() const {
 
 std::vector<uint32_t> RepairHost::Outline() const {
     std::vector<uint32_t> outline;
-    for (const auto &m : messages) {
+    for (const auto &m : log.messages) {
         if (!outline.empty() && outline.back() == m.code && (m.code == MSG_LOG || m.code == MSG_REPORT_CELL)) continue;
         outline.push_back(m.code);
     }

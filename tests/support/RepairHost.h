@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "MessageLog.h"
 #include "zeko/engine.h"
 
 namespace zeko::test {
-
-struct HostMessage {
-    uint32_t code;
-    std::string text;     // texts as UTF-8
-    uint64_t number = 0;  // progress, stage, column or item count
-};
 
 struct RepairSettings {
     uint16_t language = 1033;
@@ -39,23 +34,16 @@ public:
     int32_t Run(const std::filesystem::path &source, const std::filesystem::path &output,
                 const RepairSettings &settings = {});
 
-    // Answers the abort question; the argument counts the questions so far, from 1.
-    std::function<bool(uint64_t)> stop;
     bool withoutCallback = false;
+    MessageLog log;  // set log.stop to answer the abort questions
 
-    std::vector<HostMessage> messages;  // every message but the abort questions and data ticks
-    uint64_t abortQuestions = 0;
-    uint64_t dataTicks = 0;
-
+    // Texts as UTF-8.
     std::vector<std::string> Texts(uint32_t code) const;
     std::vector<uint64_t> Numbers(uint32_t code) const;
     std::vector<ReportRowCells> ReportRows() const;  // without the header row
     std::optional<uint64_t> ItemCount() const;
     // Codes in order, with consecutive progress and log messages collapsed to one entry.
     std::vector<uint32_t> Outline() const;
-
-private:
-    static int32_t Callback(uint32_t code, uintptr_t argument, void *userData);
 };
 
 }  // namespace zeko::test

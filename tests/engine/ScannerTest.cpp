@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Communicator.h"
+#include "EngineTexts.h"
+#include "FileEx.h"
+#include "MessageLog.h"
+#include "RarFixture.h"
+#include "Scanner.h"
+#include "TestFiles.h"
+
+using namespace zeko;
+using namespace zeko::nsRARDefs5;
+using test::Bytes;
+
+namespace {
+
+// The scan as it reads when every offset is handled one by one: the reference the
+// scanner's shortcuts must agree with, message for message.
+void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result) {
+    source.Seek(0, kSeekBegin);
+    const uint64_t length = source.GetLength();
+    CFileHead head;
+    for (;;) {
+        if (comm.QueryAbort()) break;
+        const uint64_t start = source.GetPosition();
+        CMainHead main;
+        const HeadResult mainResult = ReadMainHead(source, main);
+        source.Seek(static_cast<int64_t>(start), kSeekBegin);
+        const HeadResult fileResult = ReadFileHead(head, source);
+        if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT) break;
+        source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
+        if (mainResult == HEAD_OK && result.headers.empty() && !result.mainHead)
+            result.mainHead = std::make_unique<CMainHead>(main);
+        if (fileResult == HEAD_OK) {
+            const uint64_t n = ++result.itemCount;
+            comm.Send(MSG_LOG, u"-");
+            comm.SendTextFmt(MSG_LOG, kTextStartItem, {n});
+            comm.SendText(MSG_LOG, kTextCollectDetails);
+            comm.SendTextFmt(MSG_LOG, kTextItemName, {head.FileNameW.empty() ? head.FileName : head.FileNameW});
+            comm.SendTextFmt(MSG_LOG, kTextPackedSize, {head.FullPackSize});
+            comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {head.FullUnpSize});
+            result.headers.push_back(std::make_unique<CFileHead>(head));
+            comm.SendTextFmt(MSG_LOG, kTextFinishItem, {n});
+            comm.Send(MSG_LOG, u"-");
+            source.Seek(static_cast<int64_t>(start + head.HeadSize + head.FullPackSize), kSeekBegin);
+        }
+        if (!fastScan || source.GetPosition() <= start) source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
+        if (length != 0) comm.SetProgress(ScanPercent(source.GetPosition(), length));
+    }
+    comm.SetProgress(100);
+}
+
+struct ScanRun {
+    std::vector<uint64_t> headerOffsets;
+    std::optional<uint64_t> mainOffset;
+    std::vector<test::LoggedMessage> messages;
+};
+
+ScanRun RunScan(const Bytes &bytes, bool fastScan, bool reference) {
+    test::TempDir dir;
+    test::WriteBytes(dir / "source", bytes);
+    CFileEx source;
+    EXPECT_TRUE(source.Open(test::U16(dir / "source"), OpenMode::ReadDenyWrite, nullptr));
+    test::MessageLog log;
+    CCommunicator comm(&test::MessageLog::Callback, &log);
+    ScanResult result;
+    reference ? ReferenceScan(source, comm, fastScan, result) : ScanArchive(source, comm, fastScan, result);
+    ScanRun run;
+    for (const auto &h : result.headers) run.headerOffsets.push_back(h->HeadPos);
+    if (result.mainHead) run.mainOffset = result.mainHead->HeadPos;
+    run.messages = log.messages;
+    EXPECT_EQ(result.itemCount, result.headers.size());
+    return run;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes RandomBytes(size_t size, uint32_t seed) {
+    Bytes bytes(size);
+    std::mt19937 random(seed);
+    for (auto &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+// Random bytes rich in 0x73 and 0x74, with archives planted among them.
+Bytes Minefield(size_t size, uint32_t seed) {
+    Bytes bytes = RandomBytes(size, seed);
+    std::mt19937 random(seed + 1);
+    for (auto &b : bytes) {
+        if (random() % 16 == 0) b = random() % 2 ? 0x73 : 0x74;
+    }
+    const auto archive = test::StoredArchive({test::PatternItem("a.txt", 300, seed), test::PatternItem("b/c.bin", 5000, seed + 2)});
+    if (size < 2 * archive.bytes.size() + 40) return bytes;
+    for (size_t at : {size / 7, size / 2, size - archive.bytes.size() - 40}) {
+        std::copy(archive.bytes.begin(), archive.bytes.end(), bytes.begin() + at);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(Scanner, AgreesWithTheOffsetByOffsetScan) {
+    const auto nested = test::StoredArchive({test::PatternItem("inner.txt", 700)});
+    test::FixtureItem outer;
+    outer.name = "outer.rar";
+    outer.data = nested.bytes;
+    const auto withNested = test::StoredArchive({test::PatternItem("first", 100), outer, test::PatternItem("last", 64)});
+
+    struct Case {
+        const char *what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"twelve bytes", Bytes(12, 0x74)},
+        {"thirty bytes of header types", Bytes(30, 0x73)},
+        {"a plain archive", test::StoredArchive({test::PatternItem("x", 10), test::PatternItem("y", 0)}).bytes},
+        {"an archive inside an item", withNested.bytes},
+        {"a minefield of 70 KB", Minefield(70000, 1)},
+        {"a minefield of 300 KB", Minefield(300000, 2)},
+        {"a minefield of 150 bytes", Minefield(150, 3)},
+        {"random 200 KB", RandomBytes(200000, 4)},
+        {"zeros", Bytes(140000, 0)},
+        {"the end cut into the last header", Bytes(withNested.bytes.begin(), withNested.bytes.begin() + withNested.headerOffsets[2] + 20)},
+    };
+    for (const auto &c : cases) {
+        for (const bool fast : {false, true}) {
+            const ScanRun expected = RunScan(c.bytes, fast, true);
+            const ScanRun actual = RunScan(c.bytes, fast, false);
+            EXPECT_EQ(actual.headerOffsets, expected.headerOffsets) << c.what << (fast ? ", fast" : "");
+            EXPECT_EQ(actual.mainOffset, expected.mainOffset) << c.what;
+            EXPECT_TRUE(actual.messages == expected.messages) << c.what << (fast ? ", fast" : "") << ": messages differ";
+        }
+    }
+}
+
+TEST(Scanner, FindsWhatASpoiledSourceStillHolds) {
+    const auto archive = test::StoredArchive({test::PatternItem("one", 200), test::PatternItem("two", 300), test::PatternItem("three", 400)});
+    Bytes damaged = archive.bytes;
+    std::fill(damaged.begin(), damaged.begin() + 20, 0);  // marker and main header
+    damaged[archive.headerOffsets[1] + 10] ^= 0xFF;        // the second header
+    const ScanRun run = RunScan(damaged, false, false);
+    EXPECT_EQ(run.headerOffsets, (std::vector<uint64_t>{archive.headerOffsets[0], archive.headerOffsets[2]}));
+    EXPECT_FALSE(run.mainOffset);
+}
+
+TEST(Scanner, KeepsOnlyTheFirstMainHeaderBeforeTheFirstItem) {
+    const Bytes main = test::MainHeader(0x0008);
+    const auto archive = test::StoredArchive({test::PatternItem("one", 50)});
+    const Bytes source = Concat({main, main, Bytes(archive.bytes.begin() + 20, archive.bytes.end()), main, Bytes(3, 0)});
+    const ScanRun run = RunScan(source, false, false);
+    EXPECT_EQ(run.mainOffset, 0u);
+    ASSERT_EQ(run.headerOffsets.size(), 1u);
+
+    const Bytes late = Concat({Bytes(archive.bytes.begin() + 20, archive.bytes.end()), main, Bytes(3, 0)});
+    EXPECT_FALSE(RunScan(late, false, false).mainOffset) << "a main header after the first item is ignored";
+}
+
+TEST(Scanner, FastScanSkipsPackedDataAndNormalScanDoesNot) {
+    const auto nested = test::StoredArchive({test::PatternItem("inner.txt", 700)});
+    test::FixtureItem outer;
+    outer.name = "outer.rar";
+    outer.data = nested.bytes;
+    const auto archive = test::StoredArchive({test::PatternItem("first", 100), outer, test::PatternItem("last", 64)});
+    const uint64_t innerHeader = archive.dataOffsets[1] + nested.headerOffsets[0];
+
+    EXPECT_EQ(RunScan(archive.bytes, false, false).headerOffsets,
+              (std::vector<uint64_t>{archive.headerOffsets[0], archive.headerOffsets[1], innerHeader, archive.headerOffsets[2]}));
+    EXPECT_EQ(RunScan(archive.bytes, true, false).headerOffsets,
+              (std::vector<uint64_t>{archive.headerOffsets[0], archive.headerOffsets[1], archive.headerOffsets[2]}));
+}
+
+TEST(Scanner, ProgressAndLogLines) {
+    const auto archive = test::StoredArchive({test::PatternItem("docs/a.txt", 1000)});
+    const ScanRun run = RunScan(archive.bytes, false, false);
+    std::vector<std::string> logs;
+    std::vector<uint64_t> progress;
+    for (const auto &m : run.messages) {
+        if (m.code == MSG_LOG) logs.push_back(test::U8(m.text));
+        if (m.code == MSG_PROGRESS) progress.push_back(m.number);
+    }
+    EXPECT_EQ(logs, (std::vector<std::string>{"-", "Start processing file (No.1) ...", "Collect detailed information ...",
+                                              "File Name: docs/a.txt", "Compressed Size: 1000 bytes",
+                                              "Uncompressed Size: 1000 bytes", "Finish processing file (No.1).", "-"}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0u);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_GE(progress.size(), 99u) << "every percent on the way";
+    EXPECT_EQ(progress.back(), 100u);
+
+    EXPECT_TRUE(RunScan({}, false, false).messages == (std::vector<test::LoggedMessage>{{MSG_PROGRESS, u"", 100}}))
+        << "an empty source reports no progress during the scan";
+}
+
+TEST(Scanner, AFastJumpPastTheEndShowsAHundred) {
+    test::FixtureItem item = test::PatternItem("big", 100);
+    const uint64_t claimed = 1u << 20;
+    const Bytes source = Concat({Bytes(50, 0x11), test::FileHeader(item, &claimed), item.data});
+    const ScanRun run = RunScan(source, true, false);
+    ASSERT_EQ(run.headerOffsets, (std::vector<uint64_t>{50}));
+    for (const auto &m : run.messages) {
+        if (m.code == MSG_PROGRESS) {
+            EXPECT_LE(m.number, 100u);
+        }
+    }
+}
+
+TEST(Scanner, AStopEndsTheScanWithWhatWasFound) {
+    const auto archive = test::StoredArchive({test::PatternItem("one", 100), test::PatternItem("two", 100)});
+    test::TempDir dir;
+    test::WriteBytes(dir / "source", archive.bytes);
+    CFileEx source;
+    ASSERT_TRUE(source.Open(test::U16(dir / "source"), OpenMode::ReadDenyWrite, nullptr));
+    test::MessageLog log;
+    log.stop = [&](uint64_t) { return !log.Texts(MSG_LOG).empty(); };  // stop once an item is logged
+    CCommunicator comm(&test::MessageLog::Callback, &log);
+    ScanResult result;
+    ScanArchive(source, comm, false, result);
+    ASSERT_EQ(result.headers.size(), 1u);
+    EXPECT_EQ(result.headers[0]->HeadPos, archive.headerOffsets[0]);
+    EXPECT_EQ(log.Progress().back(), 100u);
+}
