@@ -18,6 +18,7 @@ namespace {
 
 constexpr size_t kArchivePathCapacity = 1024;
 constexpr unsigned kCommentBufferSize = 16384;
+constexpr unsigned kItemIsEncrypted = 0x04;
 constexpr unsigned kItemIsDirectory = 0x20;
 constexpr unsigned kChangeVolume = 0;
 constexpr unsigned kChangeVolumeW = 3;
@@ -152,7 +153,15 @@ uint64_t ExtractItems(const std::u16string &archivePath, CRARFile5 &archive, con
         context.unpackedSize = uint64_t{header->UnpSizeHigh} << 32 | header->UnpSize;
         context.delivered = 0;
         output.BeginItem(name, header->Flags & kItemIsDirectory, header->FileTime);
-        const int processed = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
+        int processed;
+        if ((header->Flags & kItemIsEncrypted) && !archive.m_Options.m_bEncrypted) {
+            // Without a password the library fails the item, and then every header after
+            // it; stepping over the item keeps the rest of the archive readable.
+            unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
+            processed = unrar::ERAR_MISSING_PASSWORD;
+        } else {
+            processed = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
+        }
         output.EndItem();
         SendReportRow(comm, {listed, name, context.unpackedSize, context.delivered, processed});
     }

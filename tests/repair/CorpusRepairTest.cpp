@@ -71,3 +71,57 @@ TEST(CorpusRepair, EveryItemOfAnIntactArchiveIsFullyRecovered) {
         }
     }
 }
+
+TEST(CorpusRepair, EncryptedItemsWithTheRightTheWrongAndNoPassword) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    // a.txt and c.txt are stored without encryption, b.txt with "password", d.txt with a
+    // password of its own.
+    struct Case {
+        const char *what;
+        bool encrypted;
+        std::string password;
+        std::vector<std::string> fullyRecovered;
+    };
+    const Case cases[] = {
+        {"right password", true, "password", {"a.txt", "b.txt", "c.txt"}},
+        {"wrong password", true, "not it", {"a.txt", "c.txt"}},
+        {"no password", false, "", {"a.txt", "c.txt"}},
+    };
+    for (const auto &c : cases) {
+        TempDir work;
+        fs::copy_file(corpus / "intact/rar4_encrypted.rar", work / "source.rar");
+        RepairSettings settings;
+        settings.encrypted = c.encrypted;
+        settings.password = c.password;
+        RepairHost host;
+        EXPECT_EQ(host.Run(work / "source.rar", work / "out", settings), 1) << c.what;
+        const auto rows = host.ReportRows();
+        EXPECT_EQ(rows.size(), 4u) << c.what;
+        std::vector<std::string> full;
+        for (const auto &row : rows) {
+            if (row[5] == "Fully recoverable") {
+                full.push_back(row[1]);
+            } else if (!c.encrypted) {
+                EXPECT_EQ(row[5], "Not recoverable") << c.what << ": " << row[1];
+                EXPECT_EQ(row[3], "0 bytes");
+            }
+        }
+        EXPECT_EQ(full, c.fullyRecovered) << c.what;
+        EXPECT_TRUE(host.Texts(MSG_ERROR).empty()) << c.what << ": the items after a locked one stay readable";
+        EXPECT_EQ(FileCrc(work / "out/c.txt"), 0x949a3d35u);
+    }
+}
+
+TEST(CorpusRepair, OneVolumeOfASetGivesWhatItHoldsAndDoesNotWaitForTheNext) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    TempDir work;
+    fs::copy_file(corpus / "intact/rar3-vols.part1.rar", work / "rar3-vols.part1.rar");
+    RepairSettings settings;
+    settings.volume = true;
+    RepairHost host;
+    EXPECT_EQ(host.Run(work / "rar3-vols.part1.rar", work / "out", settings), 1);
+    const auto rows = host.ReportRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0][1], "vols/bigfile.txt");
+    EXPECT_EQ(rows[0][5], "Partially recoverable") << "the item goes on in the next volume";
+}
