@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "Communicator.h"
+#include "FileEx.h"
+#include "MessageLog.h"
+#include "RARFile5.h"
+#include "RarFixture.h"
+#include "RebuildArchive.h"
+#include "Scanner.h"
+#include "TestFiles.h"
+
+using namespace zeko;
+using test::Bytes;
+
+namespace {
+
+struct Rebuilt {
+    Bytes bytes;
+    uint64_t items;
+    std::vector<uint64_t> progress;
+};
+
+// Scans source and rebuilds it with the given options.
+Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions options) {
+    test::TempDir dir;
+    test::WriteBytes(dir / sourceName, source);
+    CFileEx file;
+    EXPECT_TRUE(file.Open(test::U16(dir / sourceName), OpenMode::ReadDenyWrite, nullptr));
+    test::MessageLog log;
+    CCommunicator comm(&test::MessageLog::Callback, &log);
+    CRARFile5 archive(&comm);
+    archive.m_Options = options;
+    ScanResult scan;
+    ScanArchive(file, comm, false, scan);
+    log.messages.clear();
+    Rebuilt result;
+    result.items = RebuildArchive(archive, file, scan, test::U16(dir / sourceName), test::U16(dir / "rebuilt"));
+    result.bytes = test::ReadBytes(dir / "rebuilt");
+    result.progress = log.Progress();
+    return result;
+}
+
+Bytes Concat(Bytes a, const Bytes &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+COptions Options(bool recreate, bool volume = false, bool solid = false) {
+    COptions options;
+    options.m_bRecreateMainHead = recreate;
+    options.m_bRepairVolume = volume;
+    options.m_bRepairSolid = solid;
+    return options;
+}
+
+}  // namespace
+
+TEST(RebuildArchive, AFreshMainHeaderWithAllOptionsOff) {
+    const auto main = BuildMainHeader(0);
+    const Bytes expected = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00, 0xCF, 0x90, 0x73, 0x00,
+                            0x00, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    Bytes start(kMarkerBlock.size() + main.size());
+    std::copy(main.begin(), main.end(), std::copy(kMarkerBlock.begin(), kMarkerBlock.end(), start.begin()));
+    EXPECT_EQ(start, expected);
+    EXPECT_EQ(Rebuild(Bytes(100, 0x33), "x.rar", Options(false)).bytes, expected) << "no main header found, none copied";
+}
+
+TEST(RebuildArchive, MainHeaderFlagsFromTheOptions) {
+    struct Case {
+        bool volume, solid;
+        const char16_t *name;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {true, true, u"/d/backup.part1.rar", 0x0019}, {true, true, u"/d/backup.rar", 0x0009},
+        {false, true, u"/d/backup.part1.rar", 0x0008}, {true, false, u"/d/backup.part1.rar", 0x0011},
+        {false, false, u"/d/backup.part1.rar", 0x0000},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(MainHeaderFlags(c.volume, c.solid, c.name), c.flags) << test::U8(c.name);
+        const auto header = BuildMainHeader(c.flags);
+        EXPECT_EQ(header[3] | header[4] << 8, c.flags);
+        EXPECT_EQ(nsRARDefs5::HeaderCrc(std::span<const uint8_t>(header).subspan(2)), header[0] | header[1] << 8);
+    }
+    const Bytes archive = test::StoredArchive({test::PatternItem("a", 10)}).bytes;
+    const Rebuilt rebuilt = Rebuild(archive, "backup.part1.rar", Options(true, true, true));
+    EXPECT_EQ(rebuilt.bytes[10] | rebuilt.bytes[11] << 8, 0x0019);
+}
+
+TEST(RebuildArchive, TheFoundMainHeaderIsCopiedAsItWas) {
+    // locked, with a comment area: written unchanged when it is not to be recreated
+    const Bytes main = test::MainHeader(0x0004, Bytes{9, 8, 7, 6});
+    const auto item = test::PatternItem("a.txt", 50);
+    Bytes source = test::MarkerBlock();
+    for (const Bytes &part : {main, test::FileHeader(item), item.data}) source.insert(source.end(), part.begin(), part.end());
+
+    const Rebuilt copied = Rebuild(source, "a.rar", Options(false));
+    EXPECT_EQ(copied.bytes, source);
+    EXPECT_EQ(copied.items, 1u);
+
+    const Rebuilt fresh = Rebuild(source, "a.rar", Options(true));
+    EXPECT_EQ(fresh.bytes.size(), source.size() - main.size() + 13);
+
+    const Rebuilt onlyMain = Rebuild(Concat(test::MarkerBlock(), main), "a.rar", Options(false));
+    EXPECT_EQ(onlyMain.bytes.size(), 7 + main.size()) << "an empty header list";
+}
+
+TEST(RebuildArchive, ItemsInOrderWithTheirDataAndNothingBetween) {
+    const auto archive = test::StoredArchive({test::PatternItem("one", 1000, 1), test::PatternItem("empty", 0, 2),
+                                              test::PatternItem("three", 3000, 3)});
+    Bytes damaged(5000, 0x42);  // garbage before, the end-of-archive block after
+    damaged.insert(damaged.end(), archive.bytes.begin() + 20, archive.bytes.end());
+    const Rebuilt rebuilt = Rebuild(damaged, "a.rar", Options(true));
+    Bytes expected(archive.bytes.begin(), archive.bytes.end() - test::EndOfArchiveBlock().size());
+    EXPECT_EQ(rebuilt.bytes, expected);
+    EXPECT_EQ(rebuilt.progress, (std::vector<uint64_t>{33, 66, 100}));
+}
+
+TEST(RebuildArchive, ATruncatedLastItemIsWrittenShort) {
+    const auto archive = test::StoredArchive({test::PatternItem("one", 100, 1), test::PatternItem("two", 5000, 2)});
+    const Bytes cut(archive.bytes.begin(), archive.bytes.begin() + archive.dataOffsets[1] + 1234);
+    EXPECT_EQ(Rebuild(cut, "a.rar", Options(true)).bytes, cut);
+}
+
+TEST(RebuildArchive, AFileThatCannotBeCreatedIsReported) {
+    test::TempDir dir;
+    test::WriteBytes(dir / "a.rar", test::StoredArchive({test::PatternItem("x", 10)}).bytes);
+    CFileEx file;
+    ASSERT_TRUE(file.Open(test::U16(dir / "a.rar"), OpenMode::ReadDenyWrite, nullptr));
+    test::MessageLog log;
+    CCommunicator comm(&test::MessageLog::Callback, &log);
+    CRARFile5 archive(&comm);
+    ScanResult scan;
+    ScanArchive(file, comm, false, scan);
+    const std::u16string target = test::U16(dir / "missing/ZEKO1.tmp");
+    EXPECT_EQ(RebuildArchive(archive, file, scan, u"a.rar", target), 0u);
+    EXPECT_EQ(log.Texts(MSG_ERROR), std::vector<std::u16string>{u"Error 4: Cannot create file. " + target + u" was not found."});
+}
