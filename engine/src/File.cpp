@@ -139,6 +139,8 @@ void CFile::Close() {
     if (close(fd) != 0 && errno != EINTR) ThrowFailure(errno);
 }
 
+size_t CFile::TransferTo(CFile &, size_t) { return 0; }
+
 void CFile::Abort() {
     if (m_hFile >= 0) close(m_hFile);
     m_hFile = -1;

@@ -38,12 +38,17 @@ public:
     virtual void Close();
     // Closes without raising anything.
     virtual void Abort();
+    // Moves up to count bytes from this file's position to target's inside the system, when
+    // both can; returns how many moved. What is left is for Read and Write.
+    virtual size_t TransferTo(CFile &target, size_t count);
 
     bool IsOpen() const { return m_hFile >= 0; }
     const std::u16string &GetFilePath() const { return m_strFileName; }
 
 protected:
     [[noreturn]] void ThrowFailure(int error) const;
+
+public:
     int Handle() const { return m_hFile; }
 
 private:

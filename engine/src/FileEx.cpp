@@ -210,6 +210,20 @@ void CFileEx::SetLength(uint64_t length) {
     m_nPosition = 0;
 }
 
+size_t CFileEx::TransferTo(CFile &target, size_t count) {
+    if (!target.IsOpen() || m_nPosition > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    loff_t from = static_cast<loff_t>(m_nPosition);
+    size_t moved = 0;
+    while (moved < count) {
+        const ssize_t n = copy_file_range(Handle(), &from, target.Handle(), nullptr, count - moved, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        moved += static_cast<size_t>(n);
+    }
+    m_nPosition += moved;
+    return moved;
+}
+
 void CFileEx::Abort() {
     CFile::Abort();
     m_bEOF = false;

@@ -49,6 +49,9 @@ public:
     void SetLength(uint64_t length) override;
     void Abort() override;
     void Close() override;
+    // Copies in the kernel and stops at the first failure, so that unreadable sectors are
+    // left to Read, which turns them into zeros.
+    size_t TransferTo(CFile &target, size_t count) override;
 
     bool IsEOF() const { return m_bEOF; }
 

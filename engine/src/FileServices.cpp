@@ -30,8 +30,12 @@ uint64_t CopyData(std::span<uint8_t> buffer, CFile &source, CFile &target, uint6
     uint64_t total = 0;
     for (uint64_t left = count; left > 0;) {
         const size_t want = static_cast<size_t>(std::min(left, chunk));
-        const size_t got = source.Read(buffer.data(), want);
-        target.Write(buffer.data(), got);
+        size_t got = source.TransferTo(target, want);
+        if (got < want) {
+            const size_t read = source.Read(buffer.data(), want - got);
+            target.Write(buffer.data(), read);
+            got += read;
+        }
         total += got;
         left -= want;
         if (got < want) break;

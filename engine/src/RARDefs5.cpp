@@ -139,24 +139,32 @@ std::u16string DecodeUnicodeName(std::span<const uint8_t> nameField, std::span<c
     return out;
 }
 
-HeadResult ReadMainHead(CFileEx &source, CMainHead &head) {
-    uint8_t b[kMainHeadSize];
-    head.HeadPos = source.GetPosition();
-    if (!ReadAll(source, b, sizeof b)) return HEAD_SHORT;
+bool MainHeadFixedPartPasses(const uint8_t *b, CMainHead &head) {
     head.HeadCRC = Le16(b);
     head.HeadType = b[2];
     head.HeadFlags = Le16(b + 3);
     head.HeadSize = Le16(b + 5);
     head.Reserved1 = Le16(b + 7);
     head.Reserved2 = Le32(b + 9);
-
-    if (head.HeadType != kMainHeadType || head.HeadSize < kMainHeadSize) return HEAD_BAD;
+    if (head.HeadType != kMainHeadType || head.HeadSize < kMainHeadSize) return false;
     if (head.HeadFlags & kMainHeadComment) {
-        if ((head.HeadFlags & ~0x01FF) || head.Reserved1 || head.Reserved2) return HEAD_BAD;
+        if ((head.HeadFlags & ~0x01FF) || head.Reserved1 || head.Reserved2) return false;
     } else if (head.HeadSize != kMainHeadSize) {
-        return HEAD_BAD;
+        return false;
     }
-    if (HeaderCrc({b + 2, kMainHeadSize - 2}) != head.HeadCRC) return HEAD_BAD;
+    return HeaderCrc({b + 2, kMainHeadSize - 2}) == head.HeadCRC;
+}
+
+bool FileHeadFixedPartPasses(const uint8_t *b, CFileHead &head) {
+    DecodeFixedPart(b, head);
+    return PassesFileHeadTests(head);
+}
+
+HeadResult ReadMainHead(CFileEx &source, CMainHead &head) {
+    uint8_t b[kMainHeadSize];
+    head.HeadPos = source.GetPosition();
+    if (!ReadAll(source, b, sizeof b)) return HEAD_SHORT;
+    if (!MainHeadFixedPartPasses(b, head)) return HEAD_BAD;
 
     const uint64_t behind = head.HeadPos + head.HeadSize;
     if (source.Seek(static_cast<int64_t>(behind), kSeekBegin) != behind) return HEAD_BAD;
@@ -232,8 +240,7 @@ HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
     uint8_t fixed[kFileHeadFixedSize];
     head.HeadPos = source.GetPosition();
     if (!ReadAll(source, fixed, sizeof fixed)) return HEAD_SHORT;
-    DecodeFixedPart(fixed, head);
-    if (!PassesFileHeadTests(head)) return HEAD_BAD;
+    if (!FileHeadFixedPartPasses(fixed, head)) return HEAD_BAD;
     return ReadFileHeadRest(head, source);
 }
 

@@ -92,6 +92,11 @@ bool IsAcceptableFileTime(uint32_t value);
 std::u16string DecodeUnicodeName(std::span<const uint8_t> nameField, std::span<const uint8_t> encoded,
                                  size_t capacity = kUnicodeNameCapacity);
 
+// The tests the readers make on a header's fixed part (13 or 32 bytes), before they read
+// anything more; they fill head as far as the fixed part goes.
+bool MainHeadFixedPartPasses(const uint8_t *bytes, CMainHead &head);
+bool FileHeadFixedPartPasses(const uint8_t *bytes, CFileHead &head);
+
 // Both read at the source's position and leave it anywhere, except ReadFileHead after
 // HEAD_OK, which leaves it right behind the header.
 HeadResult ReadMainHead(CFileEx &source, CMainHead &head);

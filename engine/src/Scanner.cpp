@@ -21,7 +21,8 @@ namespace {
 constexpr size_t kTypeOffset = 2;
 
 // With this many bytes readable, neither reader can end short in its fixed part, so an
-// offset whose type byte names neither a main nor a file header fails both readers.
+// offset whose type byte names neither a main nor a file header, or whose fixed part fails
+// the reader's first tests, fails both readers.
 constexpr size_t kSettledBytes = kFileHeadFixedSize;
 
 bool IsCandidateType(uint8_t type) { return type == kMainHeadType || type == kFileHeadType; }
@@ -66,11 +67,23 @@ private:
     bool SkipSettledOffsets(uint64_t start) {
         const std::span<const uint8_t> bytes = m_source.PeekWindow(kSettledBytes);
         if (bytes.size() < kSettledBytes) return false;
-        const size_t settled = FindCandidateType(bytes.data() + kTypeOffset, bytes.size() - kSettledBytes + 1);
+        const size_t limit = bytes.size() - kSettledBytes + 1;
+        size_t settled = 0;
+        for (;;) {
+            settled += FindCandidateType(bytes.data() + settled + kTypeOffset, limit - settled);
+            if (settled == limit || FixedPartPasses(bytes.data() + settled)) break;
+            ++settled;  // the reader would reject this one at its first tests
+        }
         if (settled == 0) return false;
         ReportProgressUpTo(start + 1, start + settled);
         m_source.Seek(static_cast<int64_t>(start + settled), kSeekBegin);
         return true;
+    }
+
+    bool FixedPartPasses(const uint8_t *bytes) {
+        CMainHead main;
+        return bytes[kTypeOffset] == kMainHeadType ? MainHeadFixedPartPasses(bytes, main)
+                                                   : FileHeadFixedPartPasses(bytes, m_head);
     }
 
     // One candidate offset: the readers, the header kept or accepted, the next start.

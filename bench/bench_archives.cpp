@@ -1,0 +1,90 @@
+// Inputs for the comparison with other tools, and the count of what each got back.
+//   bench_archives make DIR SIZE_MIB   writes intact.rar, the damaged copies and manifest.tsv
+//   bench_archives count MANIFEST DIR  prints how many items DIR holds intact
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "RarFixture.h"
+
+using namespace zeko::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Save(const fs::path &path, const Bytes &bytes, size_t length) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(length));
+}
+
+uint32_t Crc(const Bytes &bytes) { return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))); }
+
+int Make(const fs::path &dir, size_t mebibytes) {
+    fs::create_directories(dir);
+    // Items of 64 KiB to 4 MiB of incompressible data, the way archived media look.
+    std::mt19937_64 random(2026);
+    Bytes noise(8u << 20);
+    for (auto &b : noise) b = static_cast<uint8_t>(random());
+    std::vector<FixtureItem> items;
+    std::ofstream manifest(dir / "manifest.tsv");
+    for (size_t total = 0, i = 0; total < (mebibytes << 20); ++i) {
+        FixtureItem item;
+        item.name = "set" + std::to_string(i % 16) + "/item" + std::to_string(i) + ".bin";
+        const size_t length = (64u << 10) + random() % (4u << 20);
+        const size_t offset = random() % (noise.size() - length);
+        item.data.assign(noise.begin() + static_cast<std::ptrdiff_t>(offset),
+                         noise.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        item.data[0] = static_cast<uint8_t>(i);
+        manifest << item.name << '\t' << item.data.size() << '\t' << Crc(item.data) << '\n';
+        total += length;
+        items.push_back(std::move(item));
+    }
+    FixtureArchive archive = StoredArchive(items);
+    Save(dir / "intact.rar", archive.bytes, archive.bytes.size());
+
+    Bytes damaged = archive.bytes;
+    std::fill_n(damaged.begin(), archive.headerOffsets[0], 0);
+    Save(dir / "destroyed-start.rar", damaged, damaged.size());
+
+    damaged = archive.bytes;
+    damaged[archive.headerOffsets[items.size() / 2] + 8] ^= 0x40;
+    Save(dir / "broken-header.rar", damaged, damaged.size());
+
+    Save(dir / "truncated-end.rar", archive.bytes, archive.dataOffsets.back() + items.back().data.size() / 2);
+    std::printf("%zu items, %zu bytes\n", items.size(), archive.bytes.size());
+    return 0;
+}
+
+int Count(const fs::path &manifestPath, const fs::path &dir) {
+    std::ifstream manifest(manifestPath);
+    size_t intact = 0;
+    for (std::string line; std::getline(manifest, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        uint64_t size = 0;
+        uint32_t crc = 0;
+        std::getline(fields, name, '\t');
+        fields >> size >> crc;
+        std::ifstream in(dir / name, std::ios::binary);
+        if (!in) continue;
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+        if (bytes.size() == size && Crc(bytes) == crc) ++intact;
+    }
+    std::printf("%zu\n", intact);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (command == "count" && argc == 4) return Count(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB | count MANIFEST DIR\n", argv[0]);
+    return 2;
+}

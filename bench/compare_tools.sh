@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Times zeko-repair against `unrar x -kb` and `7z x` on one large stored archive and three
+# damaged copies of it: wall time, peak memory, and how many items each tool got back
+# intact. Usage: bash bench/compare_tools.sh [SIZE_MIB] (default 1024).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+size=${1:-1024}
+work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/zeko-compare-XXXXXX")}
+trap 'rm -rf "$work"' EXIT
+
+bash "$root/scripts/setup-debian.sh"
+missing=()
+for p in unrar p7zip-full time; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null; fi
+
+cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEKO_BUILD_TESTS=OFF -DZEKO_BUILD_BENCH=ON > /dev/null
+cmake --build "$root/build-bench" --target zeko-repair bench_archives > /dev/null
+tool="$root/build-bench/bench/bench_archives"
+echo "Making a ${size} MiB stored archive and its damaged copies in $work"
+"$tool" make "$work/in" "$size"
+items=$(wc -l < "$work/in/manifest.tsv")
+
+# run NAME OUTDIR COMMAND...: prints seconds, peak KiB and intact items
+run() {
+  local out=$1; shift
+  rm -rf "$out"; mkdir -p "$out"
+  sync; echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true
+  cat "$work"/in/*.rar > /dev/null   # every tool starts from the page cache
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null 2>&1 || true
+  read -r seconds kib < <(tail -n 1 "$work/time")
+  echo "$seconds $kib $("$tool" count "$work/in/manifest.tsv" "$out")"
+}
+
+printf '\n%-20s %-12s %10s %12s %10s\n' input tool seconds "peak MiB" intact
+for input in intact destroyed-start broken-header truncated-end; do
+  archive="$work/in/$input.rar"
+  for t in zeko unrar 7z; do
+    case $t in
+      zeko)  result=$(run "$work/out" "$root/build-bench/cli/zeko-repair" -q --temp-dir "$work" -o "$work/out" "$archive") ;;
+      unrar) result=$(run "$work/out" unrar x -kb -y -o+ -idq "$archive" "$work/out/") ;;
+      7z)    result=$(run "$work/out" 7z x -y -bd "-o$work/out" "$archive") ;;
+    esac
+    read -r seconds kib intact <<< "$result"
+    printf '%-20s %-12s %10s %12.1f %6s/%s\n' "$input" "$t" "$seconds" "$(awk "BEGIN { print $kib / 1024 }")" "$intact" "$items"
+    eval "${t//7z/sevenzip}_${input//-/_}=$seconds"
+  done
+done
+rm -rf "$work/out"
+echo
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.01) }"; }
+echo "zeko / unrar on the intact archive: $(ratio "$zeko_intact" "$unrar_intact")"
+echo "zeko / 7z    on the intact archive: $(ratio "$zeko_intact" "$sevenzip_intact")"
