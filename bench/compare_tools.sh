@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Times zeko-repair against `unrar x -kb` and `7z x` on one large stored archive and three
-# damaged copies of it: wall time, peak memory, and how many items each tool got back
-# intact. Usage: bash bench/compare_tools.sh [SIZE_MIB] (default 1024).
+# damaged copies of it: wall time (median of three runs), peak memory, and how many items
+# each tool got back intact. Every file of the run, the rebuilt archive of zeko-repair
+# included, lies in one work directory: BENCH_DIR=/dev/shm/x measures in memory, the
+# default ($TMPDIR) on whatever holds it. Usage: bash bench/compare_tools.sh [SIZE_MIB]
+# (default 1024).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-1024}
-work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/zeko-compare-XXXXXX")}
+work=${BENCH_DIR:-${TMPDIR:-/tmp}/zeko-compare}
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 bash "$root/scripts/setup-debian.sh"
@@ -20,15 +25,20 @@ echo "Making a ${size} MiB stored archive and its damaged copies in $work"
 "$tool" make "$work/in" "$size"
 items=$(wc -l < "$work/in/manifest.tsv")
 
-# run NAME OUTDIR COMMAND...: prints seconds, peak KiB and intact items
+# run OUTDIR COMMAND...: prints the median seconds of three runs, the peak KiB and the
+# items the last run got back intact
 run() {
   local out=$1; shift
-  rm -rf "$out"; mkdir -p "$out"
-  sync; echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true
-  cat "$work"/in/*.rar > /dev/null   # every tool starts from the page cache
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null 2>&1 || true
-  read -r seconds kib < <(tail -n 1 "$work/time")
-  echo "$seconds $kib $("$tool" count "$work/in/manifest.tsv" "$out")"
+  local times=() peak=0 seconds kib
+  for _ in 1 2 3; do
+    rm -rf "$out"; mkdir -p "$out"
+    sync
+    cat "$work"/in/*.rar > /dev/null   # every tool starts from the page cache
+    /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null 2>&1 || true
+    read -r seconds kib < <(tail -n 1 "$work/time")
+    times+=("$seconds"); [ "$kib" -gt "$peak" ] && peak=$kib
+  done
+  echo "$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p) $peak $("$tool" count "$work/in/manifest.tsv" "$out")"
 }
 
 printf '\n%-20s %-12s %10s %12s %10s\n' input tool seconds "peak MiB" intact
