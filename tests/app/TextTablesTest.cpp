@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <set>
+
+#include "AppTestSupport.h"
+#include "IniFile.h"
+#include "SpecStrings.h"
+#include "StandardResStrings.h"
+#include "TextTable.h"
+#include "ZARNStrings.h"
+
+using namespace zeko::app;
+
+namespace {
+
+const QString kLanguageDir = QStringLiteral(ZEKO_LANGUAGE_DIR);
+
+std::vector<TextDefinition> AllDefinitions() {
+    std::vector<TextDefinition> all(ZarnTextDefinitions().begin(), ZarnTextDefinitions().end());
+    all.insert(all.end(), SpecTextDefinitions().begin(), SpecTextDefinitions().end());
+    return all;
+}
+
+void LoadAll(const IniFile *reader) {
+    LoadZARNStrings(reader);
+    LoadStandardResStrings(reader, StandardTexts(), EnglishStandardTexts());
+    LoadSpecStrings(reader);
+}
+
+QStringList Placeholders(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("%(\\.0n|[sdu%])|<[^>]*>"));
+    QStringList found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) found << it.next().captured();
+    return found;
+}
+
+int Accelerators(QString text) { return static_cast<int>(text.remove(QStringLiteral("&&")).count(u'&')); }
+
+}  // namespace
+
+TEST(TextTables, TheEnglishFileAndTheBuiltInTextsAgree) {
+    const IniFile english(kLanguageDir + QStringLiteral("/ZEKO_ENU.ini"));
+    std::set<std::pair<QString, QString>> defined;
+    for (const auto &d : AllDefinitions()) {
+        const QString section = QString::fromLatin1(d.section), key = QString::fromLatin1(d.key);
+        defined.emplace(section.toLower(), key.toLower());
+        EXPECT_EQ(english.ReadString(section, key, QStringLiteral("<missing>")), QString::fromUtf8(d.english))
+            << d.section << "/" << d.key;
+    }
+    for (const auto &[section, key] : english.Keys()) {
+        if (section == QLatin1String("StandardResStrings")) continue;
+        EXPECT_TRUE(defined.count({section.toLower(), key.toLower()})) << "unknown key " << section.toStdString() << "/"
+                                                                       << key.toStdString();
+    }
+    EXPECT_EQ(english.ReadSection(QStringLiteral("StandardResStrings")), EnglishStandardTexts());
+    EXPECT_EQ(defined.size(), 169u + 14u);
+}
+
+TEST(TextTables, EveryLanguageFileHasTheEnglishKeysAndPlaceholders) {
+    const IniFile english(kLanguageDir + QStringLiteral("/ZEKO_ENU.ini"));
+    const QStringList files = QDir(kLanguageDir).entryList({QStringLiteral("ZEKO_*.ini")});
+    EXPECT_TRUE(files.contains(QStringLiteral("ZEKO_DEU.ini")));
+    for (const QString &name : files) {
+        const IniFile language(kLanguageDir + u'/' + name);
+        EXPECT_EQ(language.Keys(), english.Keys()) << name.toStdString() << ": keys or their order differ";
+        for (const auto &[section, key] : english.Keys()) {
+            const QString ours = english.ReadString(section, key, {});
+            const QString theirs = language.ReadString(section, key, {});
+            EXPECT_FALSE(theirs.isEmpty()) << name.toStdString() << " " << key.toStdString();
+            if (section == QLatin1String("StandardResStrings")) continue;
+            EXPECT_EQ(Placeholders(theirs), Placeholders(ours)) << name.toStdString() << " " << key.toStdString();
+            EXPECT_EQ(Accelerators(theirs), Accelerators(ours)) << name.toStdString() << " " << key.toStdString();
+        }
+    }
+}
+
+TEST(TextTables, MissingFilesSectionsAndKeysGiveTheEnglishDefaults) {
+    QTemporaryDir dir;
+    const IniFile none(dir.filePath(QStringLiteral("missing.ini")));
+    LoadAll(&none);
+    EXPECT_EQ(ZarnStr(SRepairTabCaption), QStringLiteral("&Repair"));
+    EXPECT_EQ(ZarnStr(SSearchCompleted), QStringLiteral("Search is completed. %d file(s) found."));
+    EXPECT_EQ(SpecStr(SRepairStage), QStringLiteral("Stage %u of 3 : "));
+    EXPECT_EQ(CopyrightNotice(), ZarnStr(SCopyrightNotice1) + ZarnStr(SCopyrightNotice2) + ZarnStr(SCopyrightNotice3));
+    EXPECT_TRUE(CopyrightNotice().startsWith(QStringLiteral("Warning: ")));
+    EXPECT_EQ(StandardTexts(), EnglishStandardTexts());
+
+    const IniFile oneKey = IniFile::FromText(QStringLiteral("[MainForm]\nSRepairTabCaption=\"&Reparieren\"\n"));
+    LoadAll(&oneKey);
+    EXPECT_EQ(ZarnStr(SRepairTabCaption), QStringLiteral("&Reparieren")) << "quotes around the value are dropped";
+    EXPECT_EQ(ZarnStr(SBatchRepairTabCaption), QStringLiteral("&Batch Repair"));
+    EXPECT_EQ(SpecStr(SFastRecovery), QStringLiteral("&Fast scan and recovery"));
+}
+
+TEST(TextTables, SwitchingLanguagesReplacesEveryText) {
+    const IniFile german(kLanguageDir + QStringLiteral("/ZEKO_DEU.ini"));
+    LoadAll(&german);
+    EXPECT_NE(ZarnStr(SSearchCompleted), QStringLiteral("Search is completed. %d file(s) found."));
+    EXPECT_NE(SpecStr(SIsArchiveEncrypted), QString::fromUtf8(SpecTextDefinitions()[SIsArchiveEncrypted].english));
+    EXPECT_NE(StandardTexts(), EnglishStandardTexts());
+
+    const IniFile partial = IniFile::FromText(QStringLiteral("[MainForm]\nSRepairTabCaption=&R\n[StandardResStrings]\n"));
+    LoadAll(&partial);
+    EXPECT_EQ(ZarnStr(SSearchCompleted), QStringLiteral("Search is completed. %d file(s) found."));
+    EXPECT_EQ(StandardTexts(), EnglishStandardTexts()) << "an empty section brings the English texts back";
+    EXPECT_EQ(StandardText(QStringLiteral("ButtonYesToAll")), QStringLiteral("Yes to &All"));
+
+    LoadAll(nullptr);
+    EXPECT_EQ(ZarnStr(SRepairTabCaption), QStringLiteral("&R")) << "no reader, nothing loaded";
+}
