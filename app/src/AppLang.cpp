@@ -186,6 +186,11 @@ QString TAppLang::LocalizeURL(const QString &url) const {
     return localized.replace(host, host + FCurLangInfo.URLStr, Qt::CaseSensitive);
 }
 
+TAppLang &AppLang() {
+    static TAppLang current;
+    return current;
+}
+
 SettingsStore &ProgramSettings() {
     static SettingsStore userStore;
     return g_programSettings ? *g_programSettings : userStore;

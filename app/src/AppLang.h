@@ -62,6 +62,9 @@ private:
     TLangInfo FCurLangInfo;
 };
 
+// The process-wide current language.
+TAppLang &AppLang();
+
 // The program's base name ("ZEKO"), which names its files and its settings.
 QString AppBaseName();
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,6 +53,28 @@ public:
             if (box.clickedButton() == button) return value;
         }
         return kButtonNone;
+    }
+
+    int ExecDialog(QDialog &dialog) override { return dialog.exec(); }
+
+    QString AskOpenFile(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex) override {
+        // "description|masks|description|masks" becomes Qt's "description (masks);;...".
+        const QStringList parts = filter.split(u'|');
+        QStringList filters;
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+            QString description = parts[i];
+            if (!description.contains(u'(')) description += QStringLiteral(" (") + parts[i + 1] + u')';
+            filters << description;
+        }
+        QString selected = filters.value(filterIndex - 1);
+        const QString file = QFileDialog::getOpenFileName(parent, StandardText(QStringLiteral("FileDialogOpen")),
+                                                          directory, filters.join(QStringLiteral(";;")), &selected);
+        if (!file.isEmpty() && filters.contains(selected)) filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+        return file;
+    }
+
+    QString AskDirectory(QWidget *parent, const QString &caption, const QString &start) override {
+        return QFileDialog::getExistingDirectory(parent, caption, start);
     }
 
     bool AskPassword(QWidget *parent, QString &password) override {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace zeko::app {
@@ -35,6 +36,13 @@ public:
     virtual MessageButton Show(const MessageRequest &request) = 0;
     // A password dialog: true with the text on OK, false on Cancel.
     virtual bool AskPassword(QWidget *parent, QString &password) = 0;
+    // Shows a window of the program modally (the result window) and returns its result.
+    virtual int ExecDialog(QDialog &dialog) = 0;
+    // An open dialog for one existing file; filter is "description|masks|...", filterIndex
+    // counts from 1 and comes back as chosen. Empty when cancelled.
+    virtual QString AskOpenFile(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex) = 0;
+    // A directory dialog that can create a missing directory. Empty when cancelled.
+    virtual QString AskDirectory(QWidget *parent, const QString &caption, const QString &start) = 0;
 };
 
 MessageService &Messages();

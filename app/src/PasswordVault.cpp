@@ -49,4 +49,12 @@ PasswordVault &SystemPasswordVault() {
     return vault;
 }
 
+namespace {
+PasswordVault *g_programVault = nullptr;
+}
+
+PasswordVault &ProgramPasswordVault() { return g_programVault ? *g_programVault : SystemPasswordVault(); }
+
+void SetProgramPasswordVault(PasswordVault *vault) { g_programVault = vault; }
+
 }  // namespace zeko::app

@@ -18,4 +18,8 @@ public:
 // The desktop's secret store, through QtKeychain.
 PasswordVault &SystemPasswordVault();
 
+// The vault the program uses: the system's, unless a test installed another.
+PasswordVault &ProgramPasswordVault();
+void SetProgramPasswordVault(PasswordVault *vault);
+
 }  // namespace zeko::app

@@ -6,6 +6,10 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace zeko::app::test {
 

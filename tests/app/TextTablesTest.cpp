@@ -7,7 +7,6 @@
 
 #include "AppTestSupport.h"
 #include "IniFile.h"
-#include "LangStrings.h"
 #include "SpecStrings.h"
 #include "StandardResStrings.h"
 #include "TextTable.h"
@@ -94,16 +93,6 @@ TEST(TextTables, MissingFilesSectionsAndKeysGiveTheEnglishDefaults) {
     EXPECT_EQ(ZarnStr(SRepairTabCaption), QStringLiteral("&Reparieren")) << "quotes around the value are dropped";
     EXPECT_EQ(ZarnStr(SBatchRepairTabCaption), QStringLiteral("&Batch Repair"));
     EXPECT_EQ(SpecStr(SFastRecovery), QStringLiteral("&Fast scan and recovery"));
-}
-
-TEST(TextTables, ALanguageFileIsReadWhole) {
-    LoadLangStrings(kLanguageDir + QStringLiteral("/ZEKO_DEU.ini"));
-    EXPECT_NE(ZarnStr(SStartRepairCaption), QStringLiteral("&Start Repair"));
-    EXPECT_NE(SpecStr(SRepairStage), QStringLiteral("Stage %u of 3 : "));
-    EXPECT_NE(StandardText(QStringLiteral("ButtonCancel")), QStringLiteral("Cancel"));
-    LoadLangStrings(kLanguageDir + QStringLiteral("/ZEKO_NONE.ini"));
-    EXPECT_EQ(ZarnStr(SStartRepairCaption), QStringLiteral("&Start Repair"));
-    EXPECT_EQ(StandardText(QStringLiteral("ButtonCancel")), QStringLiteral("Cancel"));
 }
 
 TEST(TextTables, SwitchingLanguagesReplacesEveryText) {

@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 #include <QTemporaryDir>
-#include <deque>
 
 #include "AppTestSupport.h"
 #include "MessageService.h"
+#include "ScriptedMessages.h"
 #include "ProgramFormat.h"
 #include "TextTable.h"
 #include "ZARNStrings.h"
@@ -14,27 +14,6 @@
 using namespace zeko::app;
 
 namespace {
-
-// Answers the questions from a script and records them.
-class ScriptedMessages : public MessageService {
-public:
-    MessageButton Show(const MessageRequest &request) override {
-        asked.push_back(request);
-        const MessageButton answer = answers.empty() ? kButtonNone : answers.front();
-        if (!answers.empty()) answers.pop_front();
-        return answer;
-    }
-    bool AskPassword(QWidget *, QString &) override { return false; }
-
-    std::deque<MessageButton> answers;
-    std::vector<MessageRequest> asked;
-};
-
-class MessageGuard {
-public:
-    explicit MessageGuard(MessageService &service) { SetMessageService(&service); }
-    ~MessageGuard() { SetMessageService(nullptr); }
-};
 
 const char *EnglishText(ZarnText key) { return ZarnTextDefinitions()[key].english; }
 
@@ -84,9 +63,8 @@ TEST(Utils, AskYesNoAll) {
     };
     QWidget window;
     for (const auto &c : cases) {
-        ScriptedMessages messages;
-        MessageGuard guard(messages);
-        messages.answers = {c.answer};
+        test::ScriptedMessages messages;
+        messages.answer = [&](const MessageRequest &) { return c.answer; };
         bool yesToAll = false, cancel = true, noToAll = false;
         EXPECT_EQ(AskYesNoAll(&window, QStringLiteral("Overwrite?"), yesToAll, cancel, noToAll), c.proceed);
         EXPECT_EQ(yesToAll, c.yesToAll);
@@ -96,8 +74,7 @@ TEST(Utils, AskYesNoAll) {
         EXPECT_EQ(messages.asked[0].kind, MessageKind::Confirmation);
         EXPECT_EQ(messages.asked[0].buttons, kButtonYes | kButtonNo | kButtonCancel | kButtonNoToAll | kButtonYesToAll);
     }
-    ScriptedMessages silent;
-    MessageGuard guard(silent);
+    test::ScriptedMessages silent;
     bool yesToAll = true, cancel = true, noToAll = false;
     EXPECT_TRUE(AskYesNoAll(&window, QString(), yesToAll, cancel, noToAll));
     EXPECT_FALSE(cancel);

@@ -1,0 +1,155 @@
+// The framework's main window: pages, progress, elapsed time, the repair log, the dispatch of
+// engine messages and the single-file repair flow. The product window fills in the hooks.
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "zeko/engine.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace zeko::app {
+
+class IniFile;
+class TDragEdit;
+class TSetting;
+
+// The framework's opaque panel.
+class TZARNPanel;
+
+class TZARNMainForm : public QWidget {
+public:
+    explicit TZARNMainForm(QWidget *parent = nullptr);
+    ~TZARNMainForm() override;
+
+    // Window creation (after construction, so that the product's hooks are in place).
+    // Returns true when the command line asked the program to end after its repair.
+    bool FormCreate(const QStringList &arguments);
+    // Window destruction: saves the settings.
+    void FormDestroy();
+
+    // Engine messages, on the window's thread while the worker waits.
+    void DispatchEngineMessage(uint32_t code, uintptr_t argument);
+    virtual void GetRepairOptionsStruct(TOptionsStruct *options);
+
+    bool IsStopping() const { return FIsStopping || FIsBatchStopping; }
+    bool InRepair() const { return FInRepair; }
+    int GetActiveMainTabIndex() const { return FActiveMainTabIndex; }
+    int GetActiveSubTabIndex() const { return FActiveSubTabIndex; }
+    void LoadLangStrings();
+
+    // Start or stop, as a click on the start button.
+    void btnRepairClick();
+    QStringList LogLines() const;
+
+    // Controls.
+    QToolButton *btnRepairTab, *btnOptionsTab, *btnAboutTab;
+    QStackedWidget *Pages;
+    QLabel *labSelSrcFile, *labSelDstFile;
+    TDragEdit *txtSrcFile;
+    QLineEdit *txtDstFile;
+    QPushButton *btnSrcMore, *btnDstMore, *btnRepair;
+    QLabel *labProgress, *labConsumedTimePrompt, *labConsumedTime, *labRepairLogPrompt;
+    QProgressBar *Gauge;
+    QPlainTextEdit *txtRepairLog;
+    QToolButton *btnOptionsSubTab, *btnAdvOptionsSubTab;
+    QStackedWidget *OptionsPages;
+    QCheckBox *chkOpenFixed;
+    QLabel *labTempDir, *labBufSize, *labBufSizeUnit, *labLanguage;
+    QLineEdit *txtTempDir;
+    QPushButton *btnMoreDir;
+    QSpinBox *txtBufSize;
+    QCheckBox *chkAutoUpdate;
+    QComboBox *cmbLang;
+    QLabel *labTitle, *labVersionPrompt, *labVersion, *labCopyright, *labNotice;
+    QLabel *labHomepagePrompt, *labHomepage, *labSupportCenterPrompt, *labSupportCenter;
+    QPushButton *btnHelp, *btnFacebook, *btnFeedback;
+
+protected:
+    // Hooks.
+    virtual bool HandleEngineMessage(uint32_t code, uintptr_t argument) = 0;
+    virtual QString GetDefaultDstFile(const QString &source) = 0;
+    virtual bool IsDstFile() = 0;
+    virtual bool IsDstExtValid(const QString &destination);
+    virtual bool DstFileExists(const QString &destination);
+    virtual bool HasSpaceForDst(const QString &source, const QString &destination);
+    virtual bool TempDirExists(const QString &directory);
+    virtual bool HasSpaceForTemp(const QString &source, const QString &directory);
+    virtual int32_t ExecuteRepair(const QString &source, const QString &destination) = 0;
+    virtual void BeginRepair(const QString &source, const QString &destination);
+    virtual void EndRepair();
+    virtual void EnableControls(bool enabled);
+    virtual QString GetSuccessMessage(const QString &source, const QString &destination) = 0;
+    virtual void GetResultMessage(const QString &source, const QString &destination, bool &plain, QString &text,
+                                  bool stopped, bool succeeded);
+    virtual std::unique_ptr<QDialog> CreateResultForm(const QString &message) = 0;
+    virtual bool CanOpenDst() = 0;
+    virtual void InitProduct() = 0;
+    virtual void DoneProduct() = 0;
+    virtual void LoadTexts(const IniFile &reader);
+    virtual void ApplyTexts();
+    virtual void LoadSettings();
+    virtual void SaveSettings();
+    virtual quint64 GetSrcFileSize(const QString &path);
+    virtual void MainTabChanged(int page);
+
+    // The page where a product adds its options, below chkOpenFixed.
+    QWidget *OptionsSubPage() const { return m_optionsSubPage; }
+    // Where the product puts its stage label, left of labProgress.
+    QWidget *ProgressPanel() const { return m_progressPanel; }
+
+    void AddLogLine(const QString &line);
+    void AddLogSeparator();
+    // The settings object; the product creates it in LoadSettings.
+    std::unique_ptr<TSetting> FSetting;
+    QString ProgramPath() const;
+
+    bool FInRepair = false;
+    bool FIsStopping = false;
+    bool FInBatchRepair = false;
+    bool FIsBatchStopping = false;
+    bool FCheckSrcFileExists = true;
+
+private:
+    void BuildWindow();
+    void MainTabChange(int page);
+    void SubTabChange(int page);
+    void StartSingleRepair();
+    void WriteFooter();
+    bool CheckTempDir(const QString &directory);
+    void RestoreWindow();
+    void ShowConsumedTime();
+    bool ProcessCommandLine(const QStringList &arguments);
+    void btnSrcMoreClick();
+    void btnDstMoreClick();
+    void btnMoreDirClick();
+    void cmbLangChange();
+    void OpenLink(const QString &url, bool localized);
+
+    int FActiveMainTabIndex = 1;
+    int FActiveSubTabIndex = 1;
+    QDateTime FStartTime;
+    QTimer *Timer;
+    QWidget *m_optionsSubPage;
+    QWidget *m_progressPanel;
+    QFrame *m_footer;
+    bool m_languageChangeAttached = false;
+    bool m_destroyed = false;
+};
+
+}  // namespace zeko::app

@@ -1,0 +1,306 @@
+// The desktop program's window driven as a user would, with every question answered by a
+// script: a whole repair, a stop, the early ends, the encryption question, the command line
+// and a change of language.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStorageInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QSpinBox>
+#include <map>
+
+#include "AppLang.h"
+#include "AppTestSupport.h"
+#include "DragEdit.h"
+#include "IniFile.h"
+#include "MainFrm.h"
+#include "MsgFrm.h"
+#include "PasswordVault.h"
+#include "RarFixture.h"
+#include "ScriptedMessages.h"
+#include "SettingsStore.h"
+#include "TestFiles.h"
+
+using namespace zeko::app;
+namespace fixture = zeko::test;
+
+namespace {
+
+class MemoryVault : public PasswordVault {
+public:
+    QString Read(const QString &, const QString &) override { return stored; }
+    void Write(const QString &, const QString &, const QString &password) override { stored = password; }
+    QString stored;
+};
+
+QString Separator() { return QString(56, u'-'); }
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_unique<SettingsStore>(work.filePath(QStringLiteral("settings.ini")));
+        SetProgramSettings(store.get());
+        SetProgramPasswordVault(&vault);
+        // The language files, named after this program, where the window looks for them.
+        QDir(work.path()).mkpath(QStringLiteral("res/Lang"));
+        for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU")}) {
+            QFile::copy(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_") + code + QStringLiteral(".ini"),
+                        work.filePath(QStringLiteral("res/Lang/") + AppBaseName() + u'_' + code + QStringLiteral(".ini")));
+        }
+        SetResourceRoot(work.filePath(QStringLiteral("res")));
+        QDir(work.path()).mkpath(QStringLiteral("tmp"));
+        env.Set("LANGUAGE", "en_US");
+        messages.answer = [](const MessageRequest &) { return kButtonNo; };  // not encrypted
+        messages.onDialog = [this](QDialog &dialog) {
+            auto *result = dynamic_cast<TMsgForm *>(&dialog);
+            if (!result) return;
+            resultTitle = result->windowTitle();
+            resultMessage = result->labMsg->text();
+            const QAbstractItemModel *model = result->ReportList->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                std::vector<QString> cells;
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    cells.push_back(model->index(row, column).data().toString());
+                }
+                resultRows.push_back(cells);
+            }
+        };
+    }
+
+    void TearDown() override {
+        form.reset();
+        SetResourceRoot({});
+        SetProgramPasswordVault(nullptr);
+        SetProgramSettings(nullptr);
+    }
+
+    TMainForm &Create(const QStringList &arguments = {}) {
+        form = std::make_unique<TMainForm>();
+        exitAfterCommandLine = form->FormCreate(arguments);
+        form->txtTempDir->setText(work.filePath(QStringLiteral("tmp")));
+        return *form;
+    }
+
+    QString WriteArchive(const QString &name, const std::vector<fixture::FixtureItem> &items) {
+        const auto archive = fixture::StoredArchive(items);
+        const QString path = work.filePath(name);
+        test::WriteText(path, QByteArray(reinterpret_cast<const char *>(archive.bytes.data()),
+                                         static_cast<qsizetype>(archive.bytes.size())));
+        return path;
+    }
+
+    bool TempDirIsEmpty() const { return QDir(work.filePath(QStringLiteral("tmp"))).isEmpty(); }
+
+    QTemporaryDir work;
+    std::unique_ptr<SettingsStore> store;
+    MemoryVault vault;
+    test::EnvironmentGuard env;
+    test::ScriptedMessages messages;
+    std::unique_ptr<TMainForm> form;
+    bool exitAfterCommandLine = false;
+    QString resultTitle, resultMessage;
+    std::vector<std::vector<QString>> resultRows;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, AWholeRepair) {
+    const QString archive = WriteArchive(QStringLiteral("backup.rar"), {fixture::PatternItem("docs/a.txt", 3000, 1),
+                                                                        fixture::PatternItem("b.bin", 500, 2)});
+    TMainForm &window = Create();
+    EXPECT_EQ(window.size(), QSize(955, 545));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane RAR Repair"));
+    window.txtSrcFile->setText(archive);
+    EXPECT_EQ(window.txtDstFile->text(), work.filePath(QStringLiteral("backup_recovered/")));
+    window.btnRepairClick();
+
+    const QStringList log = window.LogLines();
+    ASSERT_GE(log.size(), 12);
+    EXPECT_EQ(log[0], QStringLiteral("Start repair process ..."));
+    EXPECT_EQ(log[1], Separator());
+    EXPECT_EQ(log[2], QStringLiteral("File to be repaired: '%1'; File size: %2 bytes")
+                          .arg(archive, QLocale().toString(QFileInfo(archive).size())));
+    EXPECT_EQ(log[3], QStringLiteral("Output fixed file as: '%1'").arg(work.filePath(QStringLiteral("backup_recovered/"))));
+    EXPECT_EQ(log[4], Separator());
+    EXPECT_EQ(log[5], QStringLiteral("Analyzing the source file ..."));
+    EXPECT_TRUE(log.contains(QStringLiteral("File Name: docs/a.txt")));
+    const qsizetype footer = log.indexOf(QStringLiteral("Repair process completes."));
+    ASSERT_GT(footer, 2);
+    EXPECT_TRUE(log[footer - 2].startsWith(QStringLiteral("Consumed time: 0 day(s) 0 hour(s) 0 minute(s) "))) << log[footer - 2].toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("2 item(s) in 'backup.rar' have been recovered successfully!"));
+
+    ASSERT_EQ(messages.dialogsShown, 1);
+    EXPECT_EQ(resultTitle, QStringLiteral("Successful!"));
+    EXPECT_TRUE(resultMessage.endsWith(QStringLiteral("<BR><BR><B>Below are the recoverable items in the RAR archive:</B>")));
+    ASSERT_EQ(resultRows.size(), 2u);
+    EXPECT_EQ(resultRows[0], (std::vector<QString>{"1", "docs/a.txt", "3000 bytes", "3000 bytes", "100.00000000%", "Fully recoverable"}));
+    EXPECT_EQ(window.labStage->text(), QStringLiteral("Stage 3 of 3 : "));
+    EXPECT_EQ(window.Gauge->value(), 100);
+    EXPECT_EQ(window.labProgress->text(), QStringLiteral("100% completed"));
+    EXPECT_EQ(window.btnRepair->text(), QStringLiteral("&Start Repair"));
+    EXPECT_TRUE(window.txtSrcFile->isEnabled());
+    EXPECT_FALSE(window.InRepair());
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("backup_recovered/docs/a.txt"))));
+    EXPECT_TRUE(TempDirIsEmpty());
+    EXPECT_EQ(messages.asked.front().text,
+              QStringLiteral("Is the corrupt RAR archive encrypted? If you are not sure or don't know, then select 'No'."));
+    EXPECT_FALSE(window.chkEncrypted->isChecked());
+}
+
+TEST_F(MainWindow, AStopDuringALongScan) {
+    const QString big = work.filePath(QStringLiteral("big.rar"));
+    { QFile file(big); file.open(QIODevice::WriteOnly); file.resize(qint64{48} << 30); }
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(big);
+    messages.answer = [](const MessageRequest &request) {
+        return request.kind == MessageKind::Warning ? kButtonYes : kButtonNo;  // yes, stop it
+    };
+    QTimer::singleShot(300, &window, [&window] { window.btnRepairClick(); });
+    window.btnRepairClick();
+
+    const QStringList log = window.LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Repair process completes."))) << "the footer is written";
+    EXPECT_EQ(log.last(), QStringLiteral("User aborts the repair process."));
+    const auto texts = messages.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("The repair process is still in progress. Are you sure to abort it?")),
+              texts.end());
+    EXPECT_EQ(texts.back(), QStringLiteral("User aborts the repair process."));
+    EXPECT_TRUE(TempDirIsEmpty()) << "no rebuilt archive is left";
+    EXPECT_FALSE(window.InRepair());
+}
+
+TEST_F(MainWindow, EarlyEnds) {
+    const QString archive = WriteArchive(QStringLiteral("small.rar"), {fixture::PatternItem("a", 10, 1)});
+    const QString huge = work.filePath(QStringLiteral("huge.rar"));
+    { QFile file(huge); file.open(QIODevice::WriteOnly); file.resize(qint64{15} << 40); }
+    test::WriteText(work.filePath(QStringLiteral("blocker")), "x");
+    struct Case {
+        const char *what;
+        QString source;
+        QString destination;
+        MessageButton warning7;
+        QString box;            // the last box shown
+        QString lastLogLine;    // empty: the log keeps what it had
+    };
+    const Case cases[] = {
+        {"blank source", QStringLiteral("   "), QString(), kButtonYes, QStringLiteral("Please select or input the file to be repaired!"), {}},
+        {"missing source", work.filePath(QStringLiteral("gone/missing.rar")), QString(), kButtonYes,
+         QStringLiteral("'missing.rar' does not exist! Please select an existing file!"), {}},
+        {"destination that cannot be made", archive, work.filePath(QStringLiteral("blocker/out")), kButtonYes,
+         QStringLiteral("Cannot create the directory '%1'!").arg(work.filePath(QStringLiteral("blocker/out"))),
+         QStringLiteral("Abort repairing file 'small.rar'.")},
+        {"no to the temporary-space warning", huge, QString(), kButtonNo,
+         QStringLiteral("Warning 7: Free spaces on drive '%1' may not be enough for temporary files! Still proceed?")
+             .arg(QStorageInfo(work.path()).rootPath()),
+         QStringLiteral("Abort repairing file 'huge.rar'.")},
+    };
+    TMainForm &window = Create();
+    for (const auto &c : cases) {
+        window.txtRepairLog->setPlainText(QStringLiteral("earlier line"));
+        window.txtSrcFile->setText(c.source);
+        if (!c.destination.isEmpty()) window.txtDstFile->setText(c.destination);
+        messages.asked.clear();
+        messages.answer = [&](const MessageRequest &request) {
+            return request.text.startsWith(QStringLiteral("Warning 7")) ? c.warning7 : request.text.startsWith(QStringLiteral("Warning")) ? kButtonYes : kButtonNo;
+        };
+        window.btnRepairClick();
+        ASSERT_FALSE(messages.asked.empty()) << c.what;
+        EXPECT_EQ(messages.asked.back().text, c.box) << c.what;
+        const QStringList log = window.LogLines();
+        if (c.lastLogLine.isEmpty()) {
+            EXPECT_EQ(log, QStringList{QStringLiteral("earlier line")}) << c.what;
+        } else {
+            EXPECT_EQ(log.first(), QStringLiteral("Start repair process ...")) << c.what;
+            EXPECT_EQ(log.last(), c.lastLogLine) << c.what;
+            EXPECT_FALSE(log.contains(QStringLiteral("Repair process completes."))) << c.what << ": no footer";
+        }
+        EXPECT_FALSE(window.InRepair());
+        EXPECT_TRUE(window.txtSrcFile->isEnabled());
+    }
+    EXPECT_EQ(messages.dialogsShown, 0);
+}
+
+TEST_F(MainWindow, AnEncryptedArchiveWithThePasswordAsked) {
+    const auto corpus = fixture::CorpusDir();
+    if (!corpus) GTEST_SKIP() << "sample corpus not found";
+    const QString archive = work.filePath(QStringLiteral("locked.rar"));
+    QFile::copy(QString::fromStdString((*corpus / "intact/rar4_encrypted.rar").string()), archive);
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    messages.answer = [](const MessageRequest &) { return kButtonYes; };
+    messages.password = QStringLiteral("password");
+    window.btnRepairClick();
+    EXPECT_EQ(messages.passwordQuestions, 1);
+    EXPECT_TRUE(window.chkEncrypted->isChecked());
+    EXPECT_EQ(window.txtPassword->text(), QStringLiteral("password"));
+    std::map<QString, QString> status;
+    for (const auto &row : resultRows) status[row[1]] = row[5];
+    EXPECT_EQ(status[QStringLiteral("b.txt")], QStringLiteral("Fully recoverable")) << "the password reached the engine";
+}
+
+TEST_F(MainWindow, TheCommandLine) {
+    const QString archive = WriteArchive(QStringLiteral("cmd.rar"), {fixture::PatternItem("x.txt", 40, 3)});
+    Create({QStringLiteral("-E"), QStringLiteral("/o"), archive});
+    EXPECT_TRUE(exitAfterCommandLine);
+    EXPECT_TRUE(form->chkOpenFixed->isChecked());
+    EXPECT_EQ(messages.dialogsShown, 1) << "the result was shown before the end";
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("cmd_recovered/x.txt"))));
+
+    Create({QStringLiteral("-O")});
+    EXPECT_FALSE(exitAfterCommandLine);
+    EXPECT_EQ(messages.asked.back().text, QStringLiteral("Cannot open file ''!"));
+    EXPECT_EQ(messages.asked.back().kind, MessageKind::Error);
+}
+
+TEST_F(MainWindow, ALanguageChangeReappliesTheTexts) {
+    TMainForm &window = Create();
+    EXPECT_EQ(window.btnRepair->text(), QStringLiteral("&Start Repair"));
+    const IniFile german(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_DEU.ini"));
+    window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
+    EXPECT_EQ(window.btnRepair->text(), german.ReadString(QStringLiteral("MainForm"), QStringLiteral("SStartRepairCaption"), {}));
+    EXPECT_EQ(window.chkFastRecovery->text(), german.ReadString(QStringLiteral("MainForm"), QStringLiteral("SFastRecovery"), {}));
+    EXPECT_EQ(window.btnRepairTab->toolTip(), german.ReadString(QStringLiteral("MainFormHint"), QStringLiteral("SbtnRepairTabHint"), {}));
+    EXPECT_EQ(AppLang().CurLangInfo().LangStr, QStringLiteral("DEU"));
+    form.reset();  // saves the settings
+    EXPECT_EQ(store->ReadString(MiscKey(AppBaseName()), QStringLiteral("Language"), {}), QStringLiteral("DEU"));
+    AppLang().SetCurLangInfo(LangInfoArray()[0]);
+}
+
+TEST_F(MainWindow, OptionsAndSettingsMeet) {
+    store->WriteBool(MiscKey(AppBaseName()), QStringLiteral("Encrypted"), true);
+    vault.stored = QStringLiteral("kept");
+    TMainForm &window = Create();
+    EXPECT_TRUE(window.chkRecreateMainHead->isChecked());
+    EXPECT_TRUE(window.chkOpenFixed->isChecked());
+    EXPECT_EQ(window.txtBufSize->value(), 512);
+    EXPECT_EQ(window.txtPassword->text(), QStringLiteral("kept"));
+    EXPECT_EQ(window.txtPassword->isEnabled(), window.chkEncrypted->isChecked());
+    window.chkEncrypted->setChecked(false);
+    EXPECT_FALSE(window.txtPassword->isEnabled());
+    window.chkFastRecovery->setChecked(true);
+    window.txtPassword->setText(QStringLiteral("typed"));
+
+    TOptionsStruct options{};
+    window.GetRepairOptionsStruct(&options);
+    EXPECT_EQ(options.wLangID, 1033);
+    EXPECT_EQ(options.bFastRecovery, ZEKO_TRUE);
+    EXPECT_EQ(options.bRecreateMainHead, ZEKO_TRUE);
+    EXPECT_EQ(options.bEncrypted, ZEKO_FALSE);
+    EXPECT_EQ(QString::fromUtf16(options.lpPassword), QStringLiteral("typed")) << "the password goes also when unchecked";
+    EXPECT_EQ(QString::fromUtf16(options.lpTempDir), work.filePath(QStringLiteral("tmp")));
+
+    form.reset();
+    EXPECT_EQ(vault.stored, QStringLiteral("typed"));
+    EXPECT_TRUE(store->ReadBool(MiscKey(AppBaseName()), QStringLiteral("FastRecovery"), false));
+}

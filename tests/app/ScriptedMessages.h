@@ -1,0 +1,51 @@
+// A message service for tests: answers every question from a script and keeps what was
+// asked and shown.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "MessageService.h"
+
+namespace zeko::app::test {
+
+class ScriptedMessages : public MessageService {
+public:
+    ScriptedMessages() { SetMessageService(this); }
+    ~ScriptedMessages() override { SetMessageService(nullptr); }
+
+    MessageButton Show(const MessageRequest &request) override {
+        asked.push_back(request);
+        return answer ? answer(request) : kButtonNone;
+    }
+    bool AskPassword(QWidget *, QString &value) override {
+        ++passwordQuestions;
+        if (!password) return false;
+        value = *password;
+        return true;
+    }
+    int ExecDialog(QDialog &dialog) override {
+        if (onDialog) onDialog(dialog);
+        ++dialogsShown;
+        return QDialog::Rejected;
+    }
+    QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
+    QString AskDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+
+    std::vector<QString> Texts() const {
+        std::vector<QString> texts;
+        for (const auto &r : asked) texts.push_back(r.text);
+        return texts;
+    }
+
+    std::function<MessageButton(const MessageRequest &)> answer;
+    std::optional<QString> password;
+    std::function<void(QDialog &)> onDialog;
+    std::vector<MessageRequest> asked;
+    int passwordQuestions = 0;
+    int dialogsShown = 0;
+};
+
+}  // namespace zeko::app::test
