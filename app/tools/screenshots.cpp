@@ -1,0 +1,136 @@
+// Renders the program's windows into PNG files, in English and German, for the README:
+//   zeko_screenshots OUTPUT_DIR SAMPLE_ARCHIVE
+// The windows are real; questions are answered by a script so that the bundled sample is
+// repaired and its log and result window can be shown.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppLang.h"
+#include "DragEdit.h"
+#include "MainFrm.h"
+#include "MessageService.h"
+#include "MsgFrm.h"
+#include "PasswordVault.h"
+#include "SettingsStore.h"
+#include "StandardResStrings.h"
+
+using namespace zeko::app;
+
+namespace {
+
+class NoVault : public PasswordVault {
+public:
+    QString Read(const QString &, const QString &) override { return {}; }
+    void Write(const QString &, const QString &, const QString &) override {}
+};
+
+// Answers No to every question and keeps the result window instead of running it.
+class Answers : public MessageService {
+public:
+    MessageButton Show(const MessageRequest &) override { return kButtonNo; }
+    bool AskPassword(QWidget *, QString &) override { return false; }
+    int ExecDialog(QDialog &dialog) override {
+        auto *result = dynamic_cast<TMsgForm *>(&dialog);
+        if (!result) return 0;
+        resultMessage = result->labMsg->text();
+        // The report, titles first, as the window read it.
+        const QAbstractItemModel *model = result->ReportList->model();
+        columns = model->columnCount();
+        reports.clear();
+        for (int c = 0; c < columns; ++c) reports << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < columns; ++c) reports << model->index(r, c).data().toString();
+        }
+        return 0;
+    }
+    QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
+    QString AskDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    QString resultMessage;
+    QStringList reports;
+    int columns = 0;
+};
+
+void Save(QWidget &widget, const QString &path) {
+    widget.show();
+    QApplication::processEvents();
+    widget.grab().save(path);
+}
+
+// The password dialog as the program shows it, built the same way.
+void SavePasswordDialog(QWidget *parent, const QString &path) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(StandardText(QStringLiteral("PasswordDialogCaption")));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(StandardText(QStringLiteral("PasswordDialogPrompt")), &dialog));
+    auto *field = new QLineEdit(QStringLiteral("secret"), &dialog);
+    field->setEchoMode(QLineEdit::Password);
+    layout->addWidget(field);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new QPushButton(StandardText(QStringLiteral("ButtonOK")), &dialog));
+    buttons->addWidget(new QPushButton(StandardText(QStringLiteral("ButtonCancel")), &dialog));
+    layout->addLayout(buttons);
+    dialog.resize(360, dialog.sizeHint().height());
+    Save(dialog, path);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    if (argc != 3) return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir work;
+    SettingsStore store(work.filePath(QStringLiteral("settings.ini")));
+    SetProgramSettings(&store);
+    NoVault vault;
+    SetProgramPasswordVault(&vault);
+    Answers answers;
+    SetMessageService(&answers);
+    QFile::copy(QString::fromLocal8Bit(argv[2]), work.filePath(QStringLiteral("damaged-sample.rar")));
+    // The language files under the name this program goes by.
+    QDir(work.path()).mkpath(QStringLiteral("res/Lang"));
+    for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU")}) {
+        QFile::copy(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_") + code + QStringLiteral(".ini"),
+                    work.filePath(QStringLiteral("res/Lang/") + AppBaseName() + u'_' + code + QStringLiteral(".ini")));
+    }
+    SetResourceRoot(work.filePath(QStringLiteral("res")));
+
+    TMainForm form;
+    form.FormCreate({});
+    form.txtTempDir->setText(work.path());
+    for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU")}) {
+        form.cmbLang->setCurrentIndex(form.cmbLang->findData(code));
+        form.txtSrcFile->setText(work.filePath(QStringLiteral("damaged-sample.rar")));
+        form.btnRepairClick();
+        const QString prefix = out + u'/' + code.toLower() + u'-';
+        form.btnRepairTab->click();
+        Save(form, prefix + QStringLiteral("repair.png"));
+        form.btnOptionsTab->click();
+        form.btnOptionsSubTab->click();
+        Save(form, prefix + QStringLiteral("options.png"));
+        form.btnAdvOptionsSubTab->click();
+        Save(form, prefix + QStringLiteral("advanced-options.png"));
+        form.btnAboutTab->click();
+        Save(form, prefix + QStringLiteral("about.png"));
+        form.btnRepairTab->click();
+        SavePasswordDialog(&form, prefix + QStringLiteral("password.png"));
+
+        // The result window of the repair above, with the report it showed.
+        TMsgForm result(&form, answers.resultMessage.chopped(answers.resultMessage.size() - answers.resultMessage.indexOf(u'<')),
+                        answers.reports, answers.columns);
+        Save(result, prefix + QStringLiteral("result.png"));
+    }
+    SetMessageService(nullptr);
+    return 0;
+}
