@@ -293,10 +293,11 @@ TEST_F(MainWindow, OptionsAndSettingsMeet) {
 
     TOptionsStruct options{};
     window.GetRepairOptionsStruct(&options);
-    EXPECT_EQ(options.wLangID, 1033);
-    EXPECT_EQ(options.bFastRecovery, ZEKO_TRUE);
-    EXPECT_EQ(options.bRecreateMainHead, ZEKO_TRUE);
-    EXPECT_EQ(options.bEncrypted, ZEKO_FALSE);
+    // The record is packed: copy each field out before comparing it.
+    EXPECT_EQ(uint16_t{options.wLangID}, 1033);
+    EXPECT_EQ(ZekoBool{options.bFastRecovery}, ZEKO_TRUE);
+    EXPECT_EQ(ZekoBool{options.bRecreateMainHead}, ZEKO_TRUE);
+    EXPECT_EQ(ZekoBool{options.bEncrypted}, ZEKO_FALSE);
     EXPECT_EQ(QString::fromUtf16(options.lpPassword), QStringLiteral("typed")) << "the password goes also when unchecked";
     EXPECT_EQ(QString::fromUtf16(options.lpTempDir), work.filePath(QStringLiteral("tmp")));
 

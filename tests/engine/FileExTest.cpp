@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -222,36 +219,14 @@ TEST_F(FileExTest, OpenFailuresCarryCauseAndPath) {
 }
 
 TEST_F(FileExTest, AFileHeldOpenForWritingByAnotherProcessIsASharingViolation) {
-    {
-        const int probe = open(path.c_str(), O_RDONLY);
-        const bool leases = fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
-        if (leases) fcntl(probe, F_SETLEASE, F_UNLCK);
-        close(probe);
-        if (!leases) GTEST_SKIP() << "file leases are not permitted here";
-    }
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = open(path.c_str(), O_WRONLY);
-        char c = fd >= 0 ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-
+    if (!test::LeasesPermitted(path)) GTEST_SKIP() << "file leases are not permitted here";
     CFileEx file;
     CFileFailure failure;
-    EXPECT_FALSE(file.Open(test::U16(path), OpenMode::ReadDenyWrite, &failure));
-    EXPECT_EQ(failure.Cause(), FileCause::SharingViolation);
-
-    (void)!write(release[1], "x", 1);
-    waitpid(child, nullptr, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+    {
+        test::WriterProcess writer(path);
+        ASSERT_TRUE(writer.Holding());
+        EXPECT_FALSE(file.Open(test::U16(path), OpenMode::ReadDenyWrite, &failure));
+        EXPECT_EQ(failure.Cause(), FileCause::SharingViolation);
+    }
     EXPECT_TRUE(file.Open(test::U16(path), OpenMode::ReadDenyWrite, &failure)) << "free again once the writer is gone";
 }

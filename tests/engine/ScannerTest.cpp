@@ -81,16 +81,9 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes RandomBytes(size_t size, uint32_t seed) {
-    Bytes bytes(size);
-    std::mt19937 random(seed);
-    for (auto &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
-
 // Random bytes rich in 0x73 and 0x74, with archives planted among them.
 Bytes Minefield(size_t size, uint32_t seed) {
-    Bytes bytes = RandomBytes(size, seed);
+    Bytes bytes = test::RandomBytes(size, seed);
     std::mt19937 random(seed + 1);
     for (auto &b : bytes) {
         if (random() % 16 == 0) b = random() % 2 ? 0x73 : 0x74;
@@ -125,7 +118,7 @@ TEST(Scanner, AgreesWithTheOffsetByOffsetScan) {
         {"a minefield of 70 KB", Minefield(70000, 1)},
         {"a minefield of 300 KB", Minefield(300000, 2)},
         {"a minefield of 150 bytes", Minefield(150, 3)},
-        {"random 200 KB", RandomBytes(200000, 4)},
+        {"random 200 KB", test::RandomBytes(200000, 4)},
         {"zeros", Bytes(140000, 0)},
         {"the end cut into the last header", Bytes(withNested.bytes.begin(), withNested.bytes.begin() + withNested.headerOffsets[2] + 20)},
     };

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <random>
 #include <set>
 
 #include "RepairHost.h"
@@ -42,13 +41,6 @@ protected:
     RepairSettings settings;
 };
 
-Bytes Random(size_t size, uint32_t seed) {
-    Bytes bytes(size);
-    std::mt19937 random(seed);
-    for (auto &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
-
 }  // namespace
 
 TEST_F(BadInput, EmptyRandomAndDirectorySources) {
@@ -58,7 +50,7 @@ TEST_F(BadInput, EmptyRandomAndDirectorySources) {
     EXPECT_EQ(empty.ItemCount(), 0u);
     EXPECT_EQ(empty.Numbers(MSG_PROGRESS), (std::vector<uint64_t>{0, 100, 0, 100, 0, 100})) << "no progress inside an empty scan";
 
-    WriteBytes(work / "source", Random(3 << 20, 5));
+    WriteBytes(work / "source", RandomBytes(3 << 20, 5));
     RepairHost random;
     EXPECT_EQ(Repair(work / "source", random), 0);
     EXPECT_EQ(random.ItemCount(), 0u);
@@ -74,7 +66,7 @@ TEST_F(BadInput, EmptyRandomAndDirectorySources) {
 
 TEST_F(BadInput, ASourceThatVanishesOrShrinksWhileItIsScanned) {
     const auto archive = StoredArchive({PatternItem("a.txt", 4000, 1), PatternItem("b.txt", 4000, 2)});
-    Bytes bytes = Random(1 << 20, 6);
+    Bytes bytes = RandomBytes(1 << 20, 6);
     bytes.insert(bytes.end(), archive.bytes.begin(), archive.bytes.end());
 
     WriteBytes(work / "source", bytes);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 #include "RepairHost.h"
 #include "TestFiles.h"
@@ -42,13 +41,6 @@ void ExpectIntact(const TempDir &work, const Outcome &outcome, size_t index) {
     EXPECT_EQ(ReadBytes(work / "out" / item.name), item.data) << item.name;
 }
 
-Bytes Random(size_t size) {
-    Bytes bytes(size);
-    std::mt19937 random(99);
-    for (auto &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
-
 }  // namespace
 
 TEST(DamageRecovery, DestroyedMarkerAndMainHeader) {
@@ -63,7 +55,7 @@ TEST(DamageRecovery, DestroyedMarkerAndMainHeader) {
 
 TEST(DamageRecovery, GarbageBeforeTheArchive) {
     const auto archive = StoredArchive(Items());
-    Bytes damaged = Random(1 << 20);
+    Bytes damaged = RandomBytes(1 << 20, 99);
     damaged.insert(damaged.end(), archive.bytes.begin(), archive.bytes.end());
     TempDir work;
     const Outcome outcome = Repair(work, damaged);

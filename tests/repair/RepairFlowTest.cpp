@@ -1,9 +1,6 @@
 // One call of RunRepair, seen from the host: the messages in their order, the result, and
 // what the options and the abort answer change.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -200,33 +197,14 @@ TEST_F(RepairFlow, AMissingSourceIsReportedAndBoxed) {
 }
 
 TEST_F(RepairFlow, ASourceHeldOpenForWritingIsASharingViolation) {
-    {
-        const int probe = open(source.c_str(), O_RDONLY);
-        const bool leases = fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
-        if (leases) fcntl(probe, F_SETLEASE, F_UNLCK);
-        close(probe);
-        if (!leases) GTEST_SKIP() << "file leases are not permitted here";
-    }
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        const int fd = open(source.c_str(), O_WRONLY);
-        char c = fd >= 0 ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    if (!LeasesPermitted(source)) GTEST_SKIP() << "file leases are not permitted here";
     RepairHost host;
-    const int32_t result = host.Run(source, work / "out", settings);
-    (void)!write(release[1], "x", 1);
-    waitpid(writer, nullptr, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
-
+    int32_t result;
+    {
+        WriterProcess writer(source);
+        ASSERT_TRUE(writer.Holding());
+        result = host.Run(source, work / "out", settings);
+    }
     EXPECT_EQ(result, 0);
     const std::string expected =
         "Error 10: Share violation when opening the source file 'sample.rar'.\r\nPlease close any other applications "

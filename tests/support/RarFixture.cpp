@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <random>
 
 namespace zeko::test {
 namespace {
@@ -137,6 +138,13 @@ FixtureArchive StoredArchive(const std::vector<FixtureItem> &items, ArchiveLayou
         archive.bytes.insert(archive.bytes.end(), end.begin(), end.end());
     }
     return archive;
+}
+
+Bytes RandomBytes(size_t size, uint32_t seed) {
+    Bytes bytes(size);
+    std::mt19937 random(seed);
+    for (auto &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
 }
 
 FixtureItem PatternItem(std::string name, size_t size, uint32_t seed) {

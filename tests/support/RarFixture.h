@@ -50,6 +50,9 @@ struct ArchiveLayout {
 
 FixtureArchive StoredArchive(const std::vector<FixtureItem> &items, ArchiveLayout layout = {});
 
+// size pseudo-random bytes, the same for the same seed.
+Bytes RandomBytes(size_t size, uint32_t seed);
+
 // A stored item of size bytes whose content depends on seed.
 FixtureItem PatternItem(std::string name, size_t size, uint32_t seed = 1);
 

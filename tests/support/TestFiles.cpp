@@ -1,7 +1,10 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +49,39 @@ std::optional<std::filesystem::path> CorpusDir() {
     const std::filesystem::path dir = configured && *configured ? configured : ZEKO_DEFAULT_CORPUS_DIR;
     if (!std::filesystem::is_directory(dir / "intact")) return std::nullopt;
     return std::filesystem::canonical(dir);
+}
+
+bool LeasesPermitted(const std::filesystem::path &file) {
+    const int probe = open(file.c_str(), O_RDONLY);
+    const bool permitted = probe >= 0 && fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
+    if (permitted) fcntl(probe, F_SETLEASE, F_UNLCK);
+    if (probe >= 0) close(probe);
+    return permitted;
+}
+
+WriterProcess::WriterProcess(const std::filesystem::path &file) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int fd = open(file.c_str(), O_WRONLY);
+        char c = fd >= 0 ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    m_holding = m_pid > 0 && read(ready[0], &c, 1) == 1 && c == 'y';
+    for (int fd : {ready[0], ready[1], release[0]}) close(fd);
+    m_release = release[1];
+}
+
+WriterProcess::~WriterProcess() {
+    if (m_release >= 0) {
+        (void)!write(m_release, "x", 1);
+        close(m_release);
+    }
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
 }
 
 std::vector<ManifestEntry> ReadManifest(const std::filesystem::path &corpus) {

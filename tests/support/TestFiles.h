@@ -37,6 +37,26 @@ std::string U8(std::u16string_view text);
 // neither exists.
 std::optional<std::filesystem::path> CorpusDir();
 
+// Whether a read lease can be taken on the file here (the engine's check for another process
+// writing it rests on leases).
+bool LeasesPermitted(const std::filesystem::path &file);
+
+// Another process that holds a file open for writing for as long as this object lives.
+class WriterProcess {
+public:
+    explicit WriterProcess(const std::filesystem::path &file);
+    ~WriterProcess();
+    WriterProcess(const WriterProcess &) = delete;
+    WriterProcess &operator=(const WriterProcess &) = delete;
+
+    bool Holding() const { return m_holding; }
+
+private:
+    int m_pid = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
+
 // One item of the corpus manifest: an item that extracts intact from its archive.
 struct ManifestEntry {
     std::string archive;  // multi-volume sets by their first volume
