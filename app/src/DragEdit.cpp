@@ -25,12 +25,16 @@ void TDragEdit::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void TDragEdit::dropEvent(QDropEvent *event) {
-    for (const QUrl &url : event->mimeData()->urls()) {
+    if (DropFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+bool TDragEdit::DropFiles(const QMimeData *data) {
+    for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile()) continue;
         if (OnDropFile) OnDropFile(url.toLocalFile());
-        event->acceptProposedAction();
-        return;
+        return true;
     }
+    return false;
 }
 
 }  // namespace zeko::app

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <functional>
 
+class QMimeData;
+
 namespace zeko::app {
 
 class TDragEdit : public QLineEdit {
@@ -13,6 +15,8 @@ public:
 
     std::function<void(const QString &file)> OnDropFile;
     void DragAccept(bool accept) { setAcceptDrops(accept); }
+    // Hands the first local file of a drop to OnDropFile; returns whether there was one.
+    bool DropFiles(const QMimeData *data);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -14,7 +14,9 @@
 #include <QStorageInfo>
 #include <QPushButton>
 #include <QTableView>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTimer>
 #include <QToolButton>
 #include <QSpinBox>
@@ -304,4 +306,39 @@ TEST_F(MainWindow, OptionsAndSettingsMeet) {
     form.reset();
     EXPECT_EQ(vault.stored, QStringLiteral("typed"));
     EXPECT_TRUE(store->ReadBool(MiscKey(AppBaseName()), QStringLiteral("FastRecovery"), false));
+}
+
+TEST_F(MainWindow, SourceBoxDestinationAndDrops) {
+    TMainForm &window = Create();
+    const std::pair<const char *, const char *> destinations[] = {
+        {"/data/archive.part1.rar", "/data/archive.part1_recovered/"},
+        {"/data/archive", "/data/archive_recovered/"},
+        {"/data/v1.2/backup", "/data/v1.2/backup_recovered/"},
+    };
+    for (const auto &[source, destination] : destinations) {
+        window.txtSrcFile->setText(QString::fromLatin1(source));
+        EXPECT_EQ(window.txtDstFile->text(), QString::fromLatin1(destination));
+    }
+    window.txtSrcFile->clear();
+    EXPECT_EQ(window.txtDstFile->text(), QStringLiteral("/data/v1.2/backup_recovered/")) << "emptying keeps it";
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/first.rar")), QUrl::fromLocalFile(QStringLiteral("/x/second.rar"))});
+    EXPECT_TRUE(window.txtSrcFile->DropFiles(&data));
+    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar"));
+    EXPECT_EQ(window.txtDstFile->text(), QStringLiteral("/x/first_recovered/"));
+}
+
+TEST(ResultWindow, RowsComeFromTheReportWhole) {
+    QStringList reports;
+    for (int i = 0; i < 37; ++i) reports << QString::number(i);
+    ReportModel model(reports, 6, nullptr);
+    EXPECT_EQ(model.rowCount(), 5) << "the extra cell makes no row";
+    EXPECT_EQ(model.columnCount(), 6);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("2"));
+    EXPECT_EQ(model.index(4, 5).data().toString(), QStringLiteral("35"));
+    ReportModel noColumns(reports, 0, nullptr);
+    EXPECT_EQ(noColumns.rowCount(), 0);
+    QStringList six(reports.mid(0, 36));
+    EXPECT_EQ(ReportModel(six, 6, nullptr).rowCount(), 5);
 }
