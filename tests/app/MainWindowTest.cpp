@@ -185,7 +185,9 @@ TEST_F(MainWindow, AStopDuringALongScan) {
 TEST_F(MainWindow, EarlyEnds) {
     const QString archive = WriteArchive(QStringLiteral("small.rar"), {fixture::PatternItem("a", 10, 1)});
     const QString huge = work.filePath(QStringLiteral("huge.rar"));
-    { QFile file(huge); file.open(QIODevice::WriteOnly); file.resize(qint64{15} << 40); }
+    // A sparse source larger than the free space, so that the space warnings come.
+    const qint64 tooLarge = QStorageInfo(work.path()).bytesAvailable() * 2 + (qint64{1} << 30);
+    { QFile file(huge); file.open(QIODevice::WriteOnly); ASSERT_TRUE(file.resize(tooLarge)); }
     test::WriteText(work.filePath(QStringLiteral("blocker")), "x");
     struct Case {
         const char *what;
