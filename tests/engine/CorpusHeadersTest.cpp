@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "FileEx.h"
@@ -73,22 +72,25 @@ ChainWalk WalkAndCheck(const std::filesystem::path &path) {
     return walk;
 }
 
-// The files of an archive's volume set, by the old and the new naming.
+// The files of an archive's volume set: name.partN.rar, or name.rar with name.r00, name.r01...
 std::vector<std::filesystem::path> VolumeSet(const std::filesystem::path &dir, const std::string &first) {
-    static const std::regex newNaming(R"((.*)\.part[0-9]+\.rar)");
-    std::smatch match;
-    std::regex member;
-    if (std::regex_match(first, match, newNaming)) {
-        member = std::regex(std::regex_replace(match[1].str(), std::regex(R"([.\[\]()+*?^$|\\-])"), R"(\$&)") +
-                            R"(\.part[0-9]+\.rar)");
-    } else {
-        const std::string stem = std::filesystem::path(first).stem().string();
-        member = std::regex(std::regex_replace(stem, std::regex(R"([.\[\]()+*?^$|\\-])"), R"(\$&)") +
-                            R"(\.(r[0-9][0-9]|)" + std::filesystem::path(first).extension().string().substr(1) + ")");
-    }
+    const auto partAt = first.rfind(".part");
+    const bool newNaming = partAt != std::string::npos && first.ends_with(".rar");
+    const std::string stem = newNaming ? first.substr(0, partAt) : std::filesystem::path(first).stem().string();
+    const auto isDigits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
     std::vector<std::filesystem::path> files;
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        if (std::regex_match(entry.path().filename().string(), member)) files.push_back(entry.path());
+        const std::string name = entry.path().filename().string();
+        if (name == first) {
+            files.push_back(entry.path());
+        } else if (newNaming && name.starts_with(stem + ".part") && name.ends_with(".rar")) {
+            if (isDigits(std::string_view(name).substr(stem.size() + 5, name.size() - stem.size() - 9))) files.push_back(entry.path());
+        } else if (!newNaming && name.starts_with(stem + ".r") && name.size() == stem.size() + 4 &&
+                   isDigits(std::string_view(name).substr(stem.size() + 2))) {
+            files.push_back(entry.path());
+        }
     }
     return files;
 }

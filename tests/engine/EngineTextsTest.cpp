@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,12 +26,18 @@ static_assert(std::size(kLanguages) == 95);
 
 constexpr uint16_t kTextIds[] = {7, 9, 10, 11, 12, 13, 14, 15, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 40, 41, 42, 43};
 
+// The placeholders of a text in order; a % that starts none counts as itself.
 std::vector<std::string> Placeholders(const std::u16string &text) {
-    static const std::regex placeholder("%(I64u|lu|s|%)|%");
     const std::string utf8 = U8(text);
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), placeholder); it != std::sregex_iterator(); ++it)
-        found.push_back(it->str());
+    for (size_t at = utf8.find('%'); at != std::string::npos; at = utf8.find('%', at)) {
+        std::string match = "%";
+        for (const char *p : {"%I64u", "%lu", "%s", "%%"}) {
+            if (utf8.compare(at, std::strlen(p), p) == 0) match = p;
+        }
+        found.push_back(match);
+        at += match.size();
+    }
     return found;
 }
 

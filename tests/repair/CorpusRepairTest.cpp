@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <map>
-#include <regex>
 #include <set>
 
 #include "RepairHost.h"
@@ -28,9 +27,13 @@ bool HeadersEncrypted(const std::string &archive) {
     return names.count(archive) > 0;
 }
 
+// The first volume of a set: name.part1.rar (any number of leading zeros), or an old-style set.
 bool IsVolumeSet(const std::string &archive) {
-    static const std::regex volume(R"(.*\.part0*1\.rar|rar3-old\.rar)");
-    return std::regex_match(archive, volume);
+    const auto part = archive.rfind(".part");
+    if (archive == "rar3-old.rar") return true;
+    if (part == std::string::npos || !archive.ends_with(".rar")) return false;
+    const std::string number = archive.substr(part + 5, archive.size() - part - 9);
+    return !number.empty() && number.find_first_not_of('0') == number.size() - 1 && number.back() == '1';
 }
 
 std::map<std::string, std::vector<ManifestEntry>> ByArchive(const std::vector<ManifestEntry> &entries) {
