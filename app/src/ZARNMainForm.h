@@ -148,7 +148,6 @@ private:
     QWidget *m_optionsSubPage;
     QWidget *m_progressPanel;
     QFrame *m_footer;
-    bool m_languageChangeAttached = false;
     bool m_destroyed = false;
 };
 

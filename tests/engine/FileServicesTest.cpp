@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <optional>
 
 #include "File.h"
 #include "FileServices.h"
@@ -36,19 +34,6 @@ public:
     Bytes written;
 };
 
-class EnvGuard {
-public:
-    EnvGuard(const char *name, const char *value) : m_name(name) {
-        if (const char *old = std::getenv(name)) m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~EnvGuard() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
-
 }  // namespace
 
 TEST(CopyData, CopiesInWholeChunksThenTheRest) {
@@ -80,15 +65,15 @@ TEST(CopyData, CopiesInWholeChunksThenTheRest) {
 
 TEST(TempFiles, SystemTempDirEndsInADelimiter) {
     {
-        EnvGuard tmp("TMPDIR", "/var/tmp/x");
+        test::ScopedEnvironment tmp("TMPDIR", "/var/tmp/x");
         EXPECT_EQ(test::U8(GetSystemTempDir()), "/var/tmp/x/");
     }
     {
-        EnvGuard tmp("TMPDIR", "/var/tmp/y/");
+        test::ScopedEnvironment tmp("TMPDIR", "/var/tmp/y/");
         EXPECT_EQ(test::U8(GetSystemTempDir()), "/var/tmp/y/");
     }
     {
-        EnvGuard tmp("TMPDIR", nullptr);
+        test::ScopedEnvironment tmp("TMPDIR", nullptr);
         EXPECT_EQ(test::U8(GetSystemTempDir()), "/tmp/");
     }
 }
@@ -109,7 +94,7 @@ TEST(TempFiles, NamesAreClaimedExclusivelyInTheChosenDirectory) {
     }
 
     test::TempDir system;
-    EnvGuard tmp("TMPDIR", system.Path().c_str());
+    test::ScopedEnvironment tmp("TMPDIR", system.Path().c_str());
     const std::filesystem::path c = test::U8(MakeTempFileName(u""));
     EXPECT_EQ(c.parent_path(), system.Path());
     EXPECT_TRUE(std::filesystem::exists(c));

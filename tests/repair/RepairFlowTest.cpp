@@ -237,9 +237,7 @@ TEST_F(RepairFlow, ATemporaryDirectoryThatCannotTakeTheRebuiltArchive) {
 
 TEST_F(RepairFlow, EmptyAndNullTemporaryDirectoriesMeanTheSystemOne) {
     TempDir system;
-    const char *old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", system.Path().c_str(), 1);
+    ScopedEnvironment tmp("TMPDIR", system.Path().c_str());
     for (const bool null : {true, false}) {
         RepairHost host;
         settings.tempDir = null ? std::nullopt : std::optional<fs::path>("");
@@ -252,5 +250,4 @@ TEST_F(RepairFlow, EmptyAndNullTemporaryDirectoriesMeanTheSystemOne) {
         EXPECT_EQ(seen, 1u) << "the rebuilt archive lies in $TMPDIR while the last stage runs";
         EXPECT_TRUE(fs::is_empty(system.Path()));
     }
-    old ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
 }

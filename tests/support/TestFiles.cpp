@@ -51,6 +51,13 @@ std::optional<std::filesystem::path> CorpusDir() {
     return std::filesystem::canonical(dir);
 }
 
+ScopedEnvironment::ScopedEnvironment(const char *name, const char *value) : m_name(name) {
+    if (const char *old = std::getenv(name)) m_old = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+
 bool LeasesPermitted(const std::filesystem::path &file) {
     const int probe = open(file.c_str(), O_RDONLY);
     const bool permitted = probe >= 0 && fcntl(probe, F_SETLEASE, F_RDLCK) == 0;

@@ -37,6 +37,19 @@ std::string U8(std::u16string_view text);
 // neither exists.
 std::optional<std::filesystem::path> CorpusDir();
 
+// Sets (or, with null, removes) an environment variable for the length of a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const char *value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
 // Whether a read lease can be taken on the file here (the engine's check for another process
 // writing it rests on leases).
 bool LeasesPermitted(const std::filesystem::path &file);
