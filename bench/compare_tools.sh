@@ -58,5 +58,8 @@ done
 rm -rf "$work/out"
 echo
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.01) }"; }
-echo "zeko / unrar on the intact archive: $(ratio "$zeko_intact" "$unrar_intact")"
-echo "zeko / 7z    on the intact archive: $(ratio "$zeko_intact" "$sevenzip_intact")"
+echo "Time of zeko-repair against the others (a tool that gives up at once makes a large ratio):"
+for input in intact destroyed_start broken_header truncated_end; do
+  z="zeko_$input" u="unrar_$input" s="sevenzip_$input"
+  printf '  %-16s / unrar %6s   / 7z %6s\n' "$input" "$(ratio "${!z}" "${!u}")" "$(ratio "${!z}" "${!s}")"
+done
