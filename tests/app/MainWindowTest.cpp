@@ -16,10 +16,12 @@
 #include <QTableView>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QTimer>
 #include <QToolButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <map>
 
 #include "AppLang.h"
@@ -47,6 +49,9 @@ public:
 };
 
 QString Separator() { return QString(56, u'-'); }
+
+// A click of the mouse, as a user gives it.
+void Click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -90,6 +95,7 @@ protected:
     TMainForm &Create(const QStringList &arguments = {}) {
         form = std::make_unique<TMainForm>();
         exitAfterCommandLine = form->FormCreate(arguments);
+        form->show();
         form->txtTempDir->setText(work.filePath(QStringLiteral("tmp")));
         return *form;
     }
@@ -125,7 +131,7 @@ TEST_F(MainWindow, AWholeRepair) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane RAR Repair"));
     window.txtSrcFile->setText(archive);
     EXPECT_EQ(window.txtDstFile->text(), work.filePath(QStringLiteral("backup_recovered/")));
-    window.btnRepairClick();
+    Click(window.btnRepair);
 
     const QStringList log = window.LogLines();
     ASSERT_GE(log.size(), 12);
@@ -168,8 +174,8 @@ TEST_F(MainWindow, AStopDuringALongScan) {
     messages.answer = [](const MessageRequest &request) {
         return request.kind == MessageKind::Warning ? kButtonYes : kButtonNo;  // yes, stop it
     };
-    QTimer::singleShot(300, &window, [&window] { window.btnRepairClick(); });
-    window.btnRepairClick();
+    QTimer::singleShot(300, &window, [&window] { Click(window.btnRepair); });
+    Click(window.btnRepair);
 
     const QStringList log = window.LogLines();
     EXPECT_TRUE(log.contains(QStringLiteral("Repair process completes."))) << "the footer is written";
@@ -218,7 +224,7 @@ TEST_F(MainWindow, EarlyEnds) {
         messages.answer = [&](const MessageRequest &request) {
             return request.text.startsWith(QStringLiteral("Warning 7")) ? c.warning7 : request.text.startsWith(QStringLiteral("Warning")) ? kButtonYes : kButtonNo;
         };
-        window.btnRepairClick();
+        Click(window.btnRepair);
         ASSERT_FALSE(messages.asked.empty()) << c.what;
         EXPECT_EQ(messages.asked.back().text, c.box) << c.what;
         const QStringList log = window.LogLines();
@@ -244,7 +250,7 @@ TEST_F(MainWindow, AnEncryptedArchiveWithThePasswordAsked) {
     window.txtSrcFile->setText(archive);
     messages.answer = [](const MessageRequest &) { return kButtonYes; };
     messages.password = QStringLiteral("password");
-    window.btnRepairClick();
+    Click(window.btnRepair);
     EXPECT_EQ(messages.passwordQuestions, 1);
     EXPECT_TRUE(window.chkEncrypted->isChecked());
     EXPECT_EQ(window.txtPassword->text(), QStringLiteral("password"));
@@ -343,4 +349,25 @@ TEST(ResultWindow, RowsComeFromTheReportWhole) {
     EXPECT_EQ(noColumns.rowCount(), 0);
     QStringList six(reports.mid(0, 36));
     EXPECT_EQ(ReportModel(six, 6, nullptr).rowCount(), 5);
+}
+
+TEST_F(MainWindow, PagesAndTheFooter) {
+    TMainForm &window = Create();
+    EXPECT_EQ(window.GetActiveMainTabIndex(), 1);
+    Click(window.btnOptionsTab);
+    EXPECT_EQ(window.GetActiveMainTabIndex(), 3);
+    EXPECT_EQ(window.Pages->currentIndex(), 2);
+    EXPECT_TRUE(window.btnHelp->isVisible());
+    EXPECT_FALSE(window.btnFacebook->isVisible());
+    Click(window.btnAdvOptionsSubTab);
+    EXPECT_EQ(window.GetActiveSubTabIndex(), 2);
+    Click(window.btnAboutTab);
+    EXPECT_EQ(window.Pages->currentIndex(), 3);
+    EXPECT_FALSE(window.btnHelp->isVisible()) << "the About page has no footer";
+    Click(window.btnRepairTab);
+    EXPECT_EQ(window.Pages->currentIndex(), 0);
+    EXPECT_TRUE(window.btnFacebook->isVisible());
+    EXPECT_TRUE(window.btnFeedback->isVisible());
+    Click(window.btnOptionsTab);
+    EXPECT_EQ(window.OptionsPages->currentIndex(), 1) << "the sub-page chosen before comes back";
 }
