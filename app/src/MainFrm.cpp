@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStorageInfo>
 #include <QVBoxLayout>
 
 #include "AppLang.h"
@@ -101,11 +100,7 @@ bool TMainForm::HandleEngineMessage(uint32_t code, uintptr_t argument) {
 QString TMainForm::GetDefaultDstFile(const QString &source) { return StripFileExt(source) + QStringLiteral("_recovered/"); }
 
 bool TMainForm::HasSpaceFor(const QString &source, const QString &target) {
-    QFileInfo existing(QFileInfo(target).absoluteFilePath());
-    while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath()) {
-        existing = QFileInfo(existing.absolutePath());
-    }
-    const QStorageInfo storage(existing.absoluteFilePath());
+    const QStorageInfo storage = StorageOf(target);
     if (!storage.isValid()) return true;
     const quint64 size = GetSrcFileSize(source);
     return static_cast<quint64>(storage.bytesAvailable()) >= size + size / 100;

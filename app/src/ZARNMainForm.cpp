@@ -16,7 +16,6 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,12 +46,8 @@ const QString kProgramTitle = QStringLiteral("Quorvane RAR Repair");
 
 double DaysSince(const QDateTime &start) { return start.msecsTo(QDateTime::currentDateTime()) / 86400000.0; }
 
-// The root of the volume holding a path, or of its nearest existing ancestor.
-QString DriveOf(const QString &path) {
-    QFileInfo info(QFileInfo(path).absoluteFilePath());
-    while (!info.exists() && info.absolutePath() != info.absoluteFilePath()) info = QFileInfo(info.absolutePath());
-    return QStorageInfo(info.absoluteFilePath()).rootPath();
-}
+// The root of the volume holding a path.
+QString DriveOf(const QString &path) { return StorageOf(path).rootPath(); }
 
 QToolButton *HeaderButton(QWidget *parent, int tag, QButtonGroup *group) {
     auto *button = new QToolButton(parent);

@@ -121,6 +121,14 @@ int ShellOpen(QWidget *, const QString &target) {
     return QDesktopServices::openUrl(url) ? 33 : 0;
 }
 
+QStorageInfo StorageOf(const QString &path) {
+    QFileInfo existing(QFileInfo(path).absoluteFilePath());
+    while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath()) {
+        existing = QFileInfo(existing.absolutePath());
+    }
+    return QStorageInfo(existing.absoluteFilePath());
+}
+
 int GetTextWidth(const QString &text, const QCheckBox *checkBox) {
     return QFontMetrics(checkBox->font()).horizontalAdvance(text);
 }

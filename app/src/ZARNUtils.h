@@ -1,6 +1,7 @@
 // Small functions several windows use.
 #pragma once
 
+#include <QStorageInfo>
 #include <QString>
 
 class QCheckBox;
@@ -48,6 +49,9 @@ bool GetFileFixedVersion(FileFixedVersion &version);
 
 // Opens a file, folder or link with the desktop's default handler. Above 32 on success.
 int ShellOpen(QWidget *window, const QString &target);
+
+// The storage holding a path that may not exist yet: that of its nearest existing ancestor.
+QStorageInfo StorageOf(const QString &path);
 
 int GetTextWidth(const QString &text, const QCheckBox *checkBox);
 void CenterInGroupBox(QWidget *control, const QGroupBox *groupBox);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Utf.h"
+
 namespace {
 
 struct Entry {
@@ -23,27 +25,8 @@ struct Entry {
 }
 
 std::u16string DecodeUtf8(const std::string &bytes, const std::string &where) {
-    std::u16string out;
-    for (size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > bytes.size()) Fail(where, "invalid UTF-8");
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) Fail(where, "invalid UTF-8");
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-        i += length;
-    }
-    return out;
+    if (!zeko::IsValidUtf8(bytes)) Fail(where, "invalid UTF-8");
+    return zeko::Utf8ToUtf16(bytes);
 }
 
 std::string Unescape(const std::string &value, const std::string &where) {

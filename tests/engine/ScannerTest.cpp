@@ -99,11 +99,7 @@ Bytes Minefield(size_t size, uint32_t seed) {
 }  // namespace
 
 TEST(Scanner, AgreesWithTheOffsetByOffsetScan) {
-    const auto nested = test::StoredArchive({test::PatternItem("inner.txt", 700)});
-    test::FixtureItem outer;
-    outer.name = "outer.rar";
-    outer.data = nested.bytes;
-    const auto withNested = test::StoredArchive({test::PatternItem("first", 100), outer, test::PatternItem("last", 64)});
+    const auto withNested = test::ArchiveInsideAnItem().outer;
 
     struct Case {
         const char *what;
@@ -156,12 +152,8 @@ TEST(Scanner, KeepsOnlyTheFirstMainHeaderBeforeTheFirstItem) {
 }
 
 TEST(Scanner, FastScanSkipsPackedDataAndNormalScanDoesNot) {
-    const auto nested = test::StoredArchive({test::PatternItem("inner.txt", 700)});
-    test::FixtureItem outer;
-    outer.name = "outer.rar";
-    outer.data = nested.bytes;
-    const auto archive = test::StoredArchive({test::PatternItem("first", 100), outer, test::PatternItem("last", 64)});
-    const uint64_t innerHeader = archive.dataOffsets[1] + nested.headerOffsets[0];
+    const auto [archive, inner] = test::ArchiveInsideAnItem();
+    const uint64_t innerHeader = archive.dataOffsets[1] + inner.headerOffsets[0];
 
     EXPECT_EQ(RunScan(archive.bytes, false, false).headerOffsets,
               (std::vector<uint64_t>{archive.headerOffsets[0], archive.headerOffsets[1], innerHeader, archive.headerOffsets[2]}));

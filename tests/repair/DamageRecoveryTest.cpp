@@ -103,16 +103,12 @@ TEST(DamageRecovery, ABrokenSecondHeader) {
 }
 
 TEST(DamageRecovery, FastScanSkipsAnArchiveStoredInsideAnItem) {
-    const auto inner = StoredArchive({PatternItem("inner.txt", 700, 7)});
-    FixtureItem outer;
-    outer.name = "backup.rar";
-    outer.data = inner.bytes;
-    const auto archive = StoredArchive({PatternItem("before.txt", 100, 8), outer, PatternItem("after.txt", 64, 9)});
+    const auto [archive, inner] = ArchiveInsideAnItem();
     TempDir work;
     const Outcome normal = Repair(work, archive.bytes);
     EXPECT_EQ(normal.rows.size(), 4u);
     EXPECT_TRUE(normal.rows.count("inner.txt"));
-    EXPECT_EQ(ReadBytes(work / "out/backup.rar"), inner.bytes);
+    EXPECT_EQ(ReadBytes(work / "out/outer.rar"), inner.bytes);
 
     TempDir work2;
     RepairSettings fast;

@@ -140,6 +140,16 @@ FixtureArchive StoredArchive(const std::vector<FixtureItem> &items, ArchiveLayou
     return archive;
 }
 
+NestedArchive ArchiveInsideAnItem() {
+    NestedArchive nested;
+    nested.inner = StoredArchive({PatternItem("inner.txt", 700, 7)});
+    FixtureItem outer;
+    outer.name = "outer.rar";
+    outer.data = nested.inner.bytes;
+    nested.outer = StoredArchive({PatternItem("first", 100, 8), outer, PatternItem("last", 64, 9)});
+    return nested;
+}
+
 Bytes RandomBytes(size_t size, uint32_t seed) {
     Bytes bytes(size);
     std::mt19937 random(seed);

@@ -50,6 +50,14 @@ struct ArchiveLayout {
 
 FixtureArchive StoredArchive(const std::vector<FixtureItem> &items, ArchiveLayout layout = {});
 
+// Three stored items, the middle one ("outer.rar") itself a stored archive of one item
+// ("inner.txt").
+struct NestedArchive {
+    FixtureArchive outer;
+    FixtureArchive inner;
+};
+NestedArchive ArchiveInsideAnItem();
+
 // size pseudo-random bytes, the same for the same seed.
 Bytes RandomBytes(size_t size, uint32_t seed);
 
