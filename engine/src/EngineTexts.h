@@ -33,6 +33,7 @@ enum EngineTextId : uint16_t {
     kTextItemDataInvalid = 41,
     kTextItemPasswordMissing = 42,
     kTextItemUnknownError = 43,
+    kTextItemRenamed = 44,
 };
 
 constexpr uint16_t kLangEnglish = 1033;

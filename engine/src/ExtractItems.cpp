@@ -1,15 +1,22 @@
 #include "ExtractItems.h"
 
 #include <locale.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Communicator.h"
 #include "EngineTexts.h"
 #include "ItemOutput.h"
+#include "LibraryReadPosition.h"
 #include "RARFile5.h"
+#include "RebuildArchive.h"
 #include "RecoveryReport.h"
+#include "TempArchive.h"
 #include "UnrarApi.h"
 #include "Utf.h"
 
@@ -101,16 +108,46 @@ uint16_t HeaderFailureText(int result) {
     }
 }
 
+constexpr unsigned kHostUnix = 3;
+constexpr uint32_t kUnixFileTypeMask = 0xF000;
+constexpr uint32_t kUnixSymlink = 0xA000;
+constexpr size_t kLongestLinkTarget = 4095;
+
+// A symbolic link of the RAR 1.5-4.x format keeps its target as its packed data, stored.
+bool IsPlainLink(const unrar::HeaderDataEx &header) {
+    return header.HostOS == kHostUnix && (header.FileAttr & kUnixFileTypeMask) == kUnixSymlink &&
+           !(header.Flags & kItemIsEncrypted) && header.PackSizeHigh == 0 && header.UnpSizeHigh == 0 &&
+           header.PackSize == header.UnpSize && header.UnpSize <= kLongestLinkTarget;
+}
+
+// The library tests a link without delivering its target. The target is read from the
+// rebuilt archive instead, where the library stands right behind the link's header, and
+// checked against the header's CRC; the item's file receives it as text.
+int DeliverLinkTarget(const unrar::HeaderDataEx &header, int archiveFd, uint64_t dataOffset, CItemOutput &output) {
+    std::vector<uint8_t> target(header.PackSize);
+    const ssize_t got = pread(archiveFd, target.data(), target.size(), static_cast<off_t>(dataOffset));
+    if (got < 0) return unrar::ERAR_BAD_DATA;
+    output.Write(target.data(), static_cast<size_t>(got));
+    const uint32_t crc = static_cast<uint32_t>(crc32(0L, target.data(), static_cast<uInt>(got)));
+    return static_cast<size_t>(got) == target.size() && crc == header.FileCRC ? unrar::ERAR_SUCCESS
+                                                                               : unrar::ERAR_BAD_DATA;
+}
+
+bool IsItemDataStart(const RebuiltLayout &layout, uint64_t position) {
+    return std::binary_search(layout.begin(), layout.end(), position);
+}
+
 }  // namespace
 
-uint64_t ExtractItems(const std::u16string &archivePath, CRARFile5 &archive, const std::u16string &outputDir,
-                      uint64_t itemsInArchive) {
+uint64_t ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive,
+                      const std::u16string &outputDir) {
     CCommunicator &comm = *archive.m_pComm;
     std::string password = Utf16ToUtf8(archive.m_Options.m_strPassword);
-    std::wstring pathBuffer = Utf16ToWide(archivePath);
+    std::wstring pathBuffer = Utf16ToWide(rebuilt.ReaderPath());
     if (pathBuffer.size() > kArchivePathCapacity) pathBuffer.resize(kArchivePathCapacity);
 
     SendReportHeader(comm);
+    if (pathBuffer.empty()) return 0;  // stage 2 could not make the archive
     const Utf8ThreadLocale utf8;
 
     CItemOutput output(outputDir, comm);
@@ -129,25 +166,30 @@ uint64_t ExtractItems(const std::u16string &archivePath, CRARFile5 &archive, con
         return 0;
     }
     if (archive.m_Options.m_bEncrypted) unrar::RARSetPassword(handle, password.data());
+    const int archiveFd = rebuilt.File().Handle();
+    const CLibraryReadPosition library(archiveFd);
 
     auto header = std::make_unique<unrar::HeaderDataEx>();
     header->CmtBuf = nullptr;
+    // The rebuilt archive is ours: it holds layout.size() items and then its end, so no
+    // walk through it needs more reads than that. A library that stands still or goes back
+    // is repeating itself.
+    const uint64_t readLimit = layout.size() + 1;
     uint64_t reads = 0;
     uint64_t listed = 0;
-    uint64_t failuresInARow = 0;
-    while (!comm.QueryAbort()) {
+    uint64_t lastPosition = 0;
+    while (reads < readLimit && !comm.QueryAbort()) {
         const int result = unrar::RARReadHeaderEx(handle, header.get());
         ++reads;
         if (result == unrar::ERAR_END_ARCHIVE) break;
+        const std::optional<uint64_t> position = library.Current();
+        if (position && *position <= lastPosition) break;
+        if (position) lastPosition = *position;
         if (result != unrar::ERAR_SUCCESS) {
             unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
             comm.SendTextFmt(MSG_ERROR, HeaderFailureText(result), {reads});
-            // Each failed read that moves on passes one of the items not yet listed, and one
-            // more may fail at the end; beyond that the library is stuck on the same spot.
-            if (++failuresInARow > itemsInArchive - std::min(listed, itemsInArchive) + 1) break;
             continue;
         }
-        failuresInARow = 0;
         ++listed;
         const std::u16string name = ItemName(*header);
         context.unpackedSize = uint64_t{header->UnpSizeHigh} << 32 | header->UnpSize;
@@ -159,11 +201,15 @@ uint64_t ExtractItems(const std::u16string &archivePath, CRARFile5 &archive, con
             // it; stepping over the item keeps the rest of the archive readable.
             unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
             processed = unrar::ERAR_MISSING_PASSWORD;
+        } else if (IsPlainLink(*header) && position && IsItemDataStart(layout, *position)) {
+            processed = DeliverLinkTarget(*header, archiveFd, *position, output);
+            unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
         } else {
             processed = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
         }
-        output.EndItem();
-        SendReportRow(comm, {listed, name, context.unpackedSize, context.delivered, processed});
+        const ItemDelivery delivery = output.EndItem();
+        if (!delivery.complete) processed = kResultOutputFailed;
+        SendReportRow(comm, {listed, name, context.unpackedSize, delivery.written, processed});
     }
     unrar::RARCloseArchive(handle);
     return listed;

@@ -4,14 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zeko {
 
 class CRARFile5;
+class CTempArchive;
 
-// Returns how many items the library could list. itemsInArchive, the number of items the
-// rebuild wrote, bounds how many failed header reads can still be moving on.
-uint64_t ExtractItems(const std::u16string &archivePath, CRARFile5 &archive, const std::u16string &outputDir,
-                      uint64_t itemsInArchive);
+// Returns how many items the library could list from the rebuilt archive, whose layout the
+// rebuild returned. An item counts as recovered by the bytes that reached its file.
+uint64_t ExtractItems(CTempArchive &rebuilt, const std::vector<uint64_t> &layout, CRARFile5 &archive,
+                      const std::u16string &outputDir);
 
 }  // namespace zeko

@@ -73,6 +73,12 @@ bool CFile::Open(const std::u16string &path, OpenMode mode, CFileFailure *failur
     return true;
 }
 
+void CFile::Attach(int fd, std::u16string path) {
+    Abort();
+    m_hFile = fd;
+    m_strFileName = std::move(path);
+}
+
 void CFile::ThrowFailure(int error) const { throw CFileFailure::FromErrno(error, m_strFileName); }
 
 size_t CFile::Read(void *buffer, size_t count) {

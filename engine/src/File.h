@@ -28,6 +28,8 @@ public:
     virtual ~CFile();
 
     virtual bool Open(const std::u16string &path, OpenMode mode, CFileFailure *failure);
+    // Takes over a descriptor opened elsewhere; path names it in failure texts.
+    void Attach(int fd, std::u16string path);
     virtual size_t Read(void *buffer, size_t count);
     virtual void Write(const void *buffer, size_t count);
     virtual uint64_t Seek(int64_t offset, int origin);

@@ -1,4 +1,4 @@
-// Copying between files and the place of the rebuilt archive.
+// Copying between files, and where temporary files go.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,5 @@ uint64_t CopyData(std::span<uint8_t> buffer, CFile &source, CFile &target, uint6
 
 // TMPDIR, else /tmp, ending in a delimiter.
 std::u16string GetSystemTempDir();
-
-// Creates a new, empty file with a unique name beginning "ZEKO" in tempDir (the system's
-// temporary directory when empty) and returns its path. The file is created exclusively
-// and left in place, so nobody can slip a file or link in under the name before the
-// rebuild opens it. When no file can be created, the path is still unique but nothing exists
-// there, and the rebuild's own open reports why.
-std::u16string MakeTempFileName(const std::u16string &tempDir);
 
 }  // namespace zeko

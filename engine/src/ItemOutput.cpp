@@ -25,9 +25,9 @@ std::string Join(const std::vector<std::string> &components, size_t count) {
     return path;
 }
 
-// "name.txt", then "name (2).txt", "name (3).txt", ...
+// "name.txt", then "name (1).txt", "name (2).txt", ...
 std::string DistinctName(const std::string &name, unsigned attempt) {
-    if (attempt == 1) return name;
+    if (attempt == 0) return name;
     const size_t dot = name.find_last_of('.');
     const size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
     return name.substr(0, split) + " (" + std::to_string(attempt) + ")" + name.substr(split);
@@ -125,22 +125,24 @@ std::vector<std::string> CItemOutput::GeneratedName(std::u16string_view name) {
     return {Utf16ToUtf8(generated)};
 }
 
+// Creates the item's file under a name nothing has yet, so that no file already there, the
+// source archive and another run's results included, is ever replaced.
 bool CItemOutput::OpenFileIn(int parent, const std::vector<std::string> &components) {
     const std::string directory = Join(components, components.size() - 1);
-    for (unsigned attempt = 1;; ++attempt) {
+    const auto relative = [&](const std::string &name) { return directory.empty() ? name : directory + "/" + name; };
+    for (unsigned attempt = 0;; ++attempt) {
         const std::string name = DistinctName(components.back(), attempt);
-        const std::string relative = directory.empty() ? name : directory + "/" + name;
-        if (m_written.count(relative)) continue;
-        // Whatever an earlier repair left here is replaced; a link is removed, not followed.
-        unlinkat(parent, name.c_str(), 0);
         m_file = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
         if (m_file >= 0) {
-            m_written.insert(relative);
-            m_filePath = m_outputDir + u"/" + Utf8ToUtf16(relative);
+            m_filePath = m_outputDir + u"/" + Utf8ToUtf16(relative(name));
+            if (attempt > 0) {
+                m_comm.SendTextFmt(MSG_LOG, kTextItemRenamed,
+                                   {m_outputDir + u"/" + Utf8ToUtf16(relative(components.back())), m_filePath});
+            }
             return true;
         }
         if (errno != EEXIST) {
-            const CFileFailure failure = CFileFailure::FromErrno(errno, m_outputDir + u"/" + Utf8ToUtf16(relative));
+            const CFileFailure failure = CFileFailure::FromErrno(errno, m_outputDir + u"/" + Utf8ToUtf16(relative(name)));
             m_comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
             return false;
         }
@@ -150,7 +152,8 @@ bool CItemOutput::OpenFileIn(int parent, const std::vector<std::string> &compone
 void CItemOutput::BeginItem(std::u16string_view name, bool directory, uint32_t dosTime) {
     EndItem();
     m_dosTime = dosTime;
-    m_writeFailed = false;
+    m_written = 0;
+    m_failed = true;
     if (!OpenRoot()) return;
 
     const long nameMax = fpathconf(m_root, _PC_NAME_MAX);
@@ -164,30 +167,38 @@ void CItemOutput::BeginItem(std::u16string_view name, bool directory, uint32_t d
         components = GeneratedName(name);
         parent = dup(m_root);
     }
-    if (!directory) OpenFileIn(parent, *components);
+    m_failed = directory ? false : !OpenFileIn(parent, *components);
     close(parent);
 }
 
 void CItemOutput::Write(const uint8_t *data, size_t size) {
-    if (m_file < 0 || m_writeFailed) return;
+    if (m_file < 0 || m_failed) return;
     for (size_t done = 0; done < size;) {
         const ssize_t put = write(m_file, data + done, size - done);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) {
-            m_writeFailed = true;
-            const CFileFailure failure = CFileFailure::FromErrno(errno, m_filePath);
-            m_comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextGeneralError).c_str());
+            ReportWriteFailure(errno);
             return;
         }
         done += static_cast<size_t>(put);
+        m_written += static_cast<uint64_t>(put);
     }
 }
 
-void CItemOutput::EndItem() {
-    if (m_file < 0) return;
-    SetModificationTime(m_file, m_dosTime);
-    close(m_file);
-    m_file = -1;
+ItemDelivery CItemOutput::EndItem() {
+    if (m_file >= 0) {
+        SetModificationTime(m_file, m_dosTime);
+        // Some file systems report a failed write only when the file is closed.
+        if (close(m_file) != 0 && errno != EINTR && !m_failed) ReportWriteFailure(errno);
+        m_file = -1;
+    }
+    return {m_written, !m_failed};
+}
+
+void CItemOutput::ReportWriteFailure(int error) {
+    m_failed = true;
+    const CFileFailure failure = CFileFailure::FromErrno(error, m_filePath);
+    m_comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextGeneralError).c_str());
 }
 
 }  // namespace zeko

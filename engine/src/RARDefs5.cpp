@@ -66,6 +66,17 @@ HeadResult SkipEmbeddedComment(CFileEx &source, uint16_t &size) {
     return HEAD_OK;
 }
 
+// The CRC of a whole file header, leaving out an embedded comment of commentSize bytes at
+// commentStart.
+uint16_t FileHeadCrc(std::span<const uint8_t> bytes, size_t commentStart, size_t commentSize) {
+    return commentSize ? HeaderCrc(bytes.subspan(2, commentStart - 2), bytes.subspan(commentStart + commentSize))
+                       : HeaderCrc(bytes.subspan(2));
+}
+
+void PutLe32(uint8_t *b, uint32_t value) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 // Every header that can pass has at most this many bytes: the fixed part, both high sizes,
 // a full name field, the salt and the largest extended-time area.
 // An embedded comment can make a header as large as its size field allows.
@@ -229,9 +240,7 @@ namespace {
     source.Seek(static_cast<int64_t>(head.HeadPos), kSeekBegin);
     if (!ReadAll(source, whole.data(), head.HeadSize)) return HEAD_BAD;
     const std::span<const uint8_t> bytes(whole.data(), head.HeadSize);
-    const uint16_t crc = commentSize ? HeaderCrc(bytes.subspan(2, commentStart - 2), bytes.subspan(commentStart + commentSize))
-                                     : HeaderCrc(bytes.subspan(2));
-    return crc == head.HeadCRC ? HEAD_OK : HEAD_BAD;
+    return FileHeadCrc(bytes, commentStart, commentSize) == head.HeadCRC ? HEAD_OK : HEAD_BAD;
 }
 
 }  // namespace
@@ -244,5 +253,20 @@ HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
     return ReadFileHeadRest(head, source);
 }
 
-}  // namespace zeko::nsRARDefs5
+void RewritePackSize(std::span<uint8_t> header, uint64_t packSize) {
+    const uint16_t flags = Le16(header.data() + 3);
+    const size_t nameStart = kFileHeadFixedSize + (flags & kFileHeadLarge ? 8 : 0);
+    PutLe32(header.data() + 7, static_cast<uint32_t>(packSize));
+    if (flags & kFileHeadLarge) PutLe32(header.data() + kFileHeadFixedSize, static_cast<uint32_t>(packSize >> 32));
+    size_t commentStart = 0;
+    size_t commentSize = 0;
+    if (flags & kFileHeadComment) {
+        commentStart = nameStart + Le16(header.data() + 26);
+        commentSize = Le16(header.data() + commentStart + 5);
+    }
+    const uint16_t crc = FileHeadCrc(header, commentStart, commentSize);
+    header[0] = crc & 0xFF;
+    header[1] = crc >> 8;
+}
 
+}  // namespace zeko::nsRARDefs5

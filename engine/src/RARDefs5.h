@@ -102,4 +102,9 @@ bool FileHeadFixedPartPasses(const uint8_t *bytes, CFileHead &head);
 HeadResult ReadMainHead(CFileEx &source, CMainHead &head);
 HeadResult ReadFileHead(CFileHead &head, CFileEx &source);
 
+// Makes a whole file header, as ReadFileHead accepted it, claim packSize bytes of packed
+// data, and gives it the CRC that goes with the change. packSize is never larger than the
+// claim it replaces, so it always fits the header's fields.
+void RewritePackSize(std::span<uint8_t> header, uint64_t packSize);
+
 }  // namespace zeko::nsRARDefs5

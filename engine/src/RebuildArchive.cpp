@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "Communicator.h"
-#include "EngineTexts.h"
 #include "FileEx.h"
 #include "FileServices.h"
 #include "PathNames.h"
@@ -36,49 +35,56 @@ uint16_t MainHeaderFlags(bool volume, bool solid, const std::u16string &sourcePa
 
 namespace {
 
-// Reads size bytes at position from the source into buffer and writes them to target.
-void CopyHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uint8_t> &buffer, CFile &target) {
+void ReadHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uint8_t> &buffer) {
     buffer.resize(size);
     source.Seek(static_cast<int64_t>(position), kSeekBegin);
     source.Read(buffer.data(), buffer.size());
-    target.Write(buffer.data(), buffer.size());
+}
+
+// Writes one item: its header as found, then as much of its packed data as the source
+// holds. An item whose data runs short gets its header back with the size it carries, so
+// that the library finds the next item right behind it rather than inside its claim.
+// Returns where the item's data starts in target.
+uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const CFileHead &head, std::vector<uint8_t> &header,
+                   CFile &target) {
+    ReadHeader(source, head.HeadPos, head.HeadSize, header);
+    const uint64_t headerAt = target.GetPosition();
+    target.Write(header.data(), header.size());
+    const uint64_t copied = CopyData(archive.m_CopyBuffer, source, target, head.FullPackSize);
+    if (copied != head.FullPackSize) {
+        RewritePackSize(header, copied);
+        target.Seek(static_cast<int64_t>(headerAt), kSeekBegin);
+        target.Write(header.data(), header.size());
+        target.Seek(0, kSeekEnd);
+    }
+    return headerAt + header.size();
 }
 
 }  // namespace
 
-uint64_t RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan,
-                        const std::u16string &sourcePath, const std::u16string &tempPath) {
+RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan,
+                             const std::u16string &sourcePath, CFile &target) {
     CCommunicator &comm = *archive.m_pComm;
     const COptions &options = archive.m_Options;
-    CFile target;
-    CFileFailure failure;
-    if (!target.Open(tempPath, OpenMode::WriteTruncate, &failure)) {
-        const std::u16string text = FormatExceptionText(failure, kTextCannotCreateFile);
-        comm.Send(MSG_ERROR, text.c_str());
-        return 0;
-    }
-
     std::vector<uint8_t> headerBuffer;
     target.Write(kMarkerBlock.data(), kMarkerBlock.size());
     if (!scan.mainHead || options.m_bRecreateMainHead) {
         const auto main = BuildMainHeader(MainHeaderFlags(options.m_bRepairVolume, options.m_bRepairSolid, sourcePath));
         target.Write(main.data(), main.size());
     } else {
-        CopyHeader(source, scan.mainHead->HeadPos, scan.mainHead->HeadSize, headerBuffer, target);
+        ReadHeader(source, scan.mainHead->HeadPos, scan.mainHead->HeadSize, headerBuffer);
+        target.Write(headerBuffer.data(), headerBuffer.size());
     }
 
     const size_t count = scan.headers.size();
-    uint64_t written = 0;
+    RebuiltLayout layout;
+    layout.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         if (comm.QueryAbort()) break;
-        const CFileHead &head = *scan.headers[i];
-        CopyHeader(source, head.HeadPos, head.HeadSize, headerBuffer, target);
-        CopyData(archive.m_CopyBuffer, source, target, head.FullPackSize);
-        ++written;
+        layout.push_back(WriteItem(archive, source, *scan.headers[i], headerBuffer, target));
         comm.SetProgress(static_cast<uint8_t>(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count)));
     }
-    target.Close();
-    return written;
+    return layout;
 }
 
 }  // namespace zeko

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zeko {
 
+class CFile;
 class CFileEx;
 class CRARFile5;
 struct ScanResult;
@@ -19,9 +21,13 @@ std::array<uint8_t, 13> BuildMainHeader(uint16_t flags);
 // The main header flags the options ask for.
 uint16_t MainHeaderFlags(bool volume, bool solid, const std::u16string &sourcePath);
 
-// Writes the rebuilt archive at tempPath and returns how many items it holds. A file that
-// cannot be created is reported (text 13) and yields no items; a failed write raises.
-uint64_t RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan,
-                        const std::u16string &sourcePath, const std::u16string &tempPath);
+// Where each written item's packed data starts in the rebuilt archive, in the order
+// written; one entry per item.
+using RebuiltLayout = std::vector<uint64_t>;
+
+// Writes the rebuilt archive to target, which is open, empty and positioned at its start.
+// A failed write raises.
+RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan,
+                             const std::u16string &sourcePath, CFile &target);
 
 }  // namespace zeko

@@ -6,9 +6,10 @@
 namespace zeko {
 
 uint16_t RecoveryStatusText(uint64_t originalSize, uint64_t recoveredSize, int result) {
-    if (result == 0) return kTextFullyRecoverable;
-    if (originalSize == 0) return kTextPartiallyRecoverable;
-    if (recoveredSize == 0) return kTextNotRecoverable;
+    // The library's success alone is not enough: a link, or stored data shorter than its
+    // size, passes its checks with fewer bytes than the item holds.
+    if (result == 0 && recoveredSize == originalSize) return kTextFullyRecoverable;
+    if (recoveredSize == 0 && (originalSize != 0 || result == kResultOutputFailed)) return kTextNotRecoverable;
     return kTextPartiallyRecoverable;
 }
 

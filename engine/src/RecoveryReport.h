@@ -15,11 +15,15 @@ struct ReportRow {
     uint64_t number;
     std::u16string name;
     uint64_t originalSize;
-    uint64_t recoveredSize;
+    uint64_t recoveredSize;  // what reached the item's file
     int result;  // of the library's processing call; 0 means decoded completely and intact
 };
 
-// The status text id for an item.
+// The result of an item whose file or directory could not take what the library decoded.
+constexpr int kResultOutputFailed = -1;
+
+// The status text id for an item: fully recoverable only when the library succeeded and
+// every byte of the item reached its file; otherwise by the bytes that did.
 uint16_t RecoveryStatusText(uint64_t originalSize, uint64_t recoveredSize, int result);
 double RecoveryRatio(uint64_t originalSize, uint64_t recoveredSize);
 

@@ -1,36 +1,19 @@
 #include "RepairArchive.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "Communicator.h"
 #include "EngineTexts.h"
 #include "ExtractItems.h"
 #include "FileEx.h"
-#include "FileServices.h"
 #include "PathNames.h"
 #include "RARFile5.h"
 #include "RebuildArchive.h"
 #include "Scanner.h"
+#include "TempArchive.h"
 
 namespace zeko {
 namespace {
-
-// The rebuilt archive never outlives the request, however the stages end.
-class TempArchive {
-public:
-    ~TempArchive() { Remove(); }
-    void Claim(std::u16string path) { m_path = std::move(path); }
-    const std::u16string &Path() const { return m_path; }
-    void Remove() {
-        if (!m_path.empty()) unlink(NativePath(m_path).c_str());
-        m_path.clear();
-    }
-
-private:
-    std::u16string m_path;
-};
 
 void BeginStage(CCommunicator &comm, uint32_t stage) {
     comm.Send(MSG_STAGE, &stage);
@@ -52,7 +35,7 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
     CCommunicator &comm = *archive.m_pComm;
     CFileEx source;
     CFileFailure failure;
-    TempArchive rebuilt;
+    CTempArchive rebuilt;
     uint64_t listed = 0;
     CopyOptions(options, archive.m_Options);
     const COptions &settings = archive.m_Options;
@@ -71,12 +54,16 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
             comm.SetProgress(100);
 
             BeginStage(comm, 2);
-            rebuilt.Claim(MakeTempFileName(settings.m_strTempDir));
-            const uint64_t written = RebuildArchive(archive, source, scan, sourcePath, rebuilt.Path());
+            RebuiltLayout layout;
+            if (rebuilt.Create(settings.m_strTempDir, failure)) {
+                layout = RebuildArchive(archive, source, scan, sourcePath, rebuilt.File());
+            } else {
+                comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
+            }
             comm.SetProgress(100);
 
             BeginStage(comm, 3);
-            listed = ExtractItems(rebuilt.Path(), archive, outputDir, written);
+            listed = ExtractItems(rebuilt, layout, archive, outputDir);
             comm.SetProgress(100);
 
             const uint64_t count = listed & 0xFFFFFFFFu;

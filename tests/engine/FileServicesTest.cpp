@@ -4,6 +4,7 @@
 
 #include "File.h"
 #include "FileServices.h"
+#include "TempArchive.h"
 #include "TestFiles.h"
 
 using namespace zeko;
@@ -78,52 +79,54 @@ TEST(TempFiles, SystemTempDirEndsInADelimiter) {
     }
 }
 
-TEST(TempFiles, NamesAreClaimedExclusivelyInTheChosenDirectory) {
+TEST(TempArchive, IsUnnamedPrivateAndReadableByPath) {
     test::TempDir dir;
-    const std::filesystem::path a = test::U8(MakeTempFileName(test::U16(dir.Path())));
-    const std::filesystem::path b = test::U8(MakeTempFileName(test::U16(dir.Path().string() + "/")));
-    EXPECT_NE(a, b);
-    for (const auto &p : {a, b}) {
-        EXPECT_EQ(p.parent_path(), dir.Path());
-        EXPECT_TRUE(p.filename().string().starts_with("ZEKO")) << p;
-        struct stat info {};
-        ASSERT_EQ(lstat(p.c_str(), &info), 0) << "the name is claimed by an existing file";
-        EXPECT_TRUE(S_ISREG(info.st_mode));
-        EXPECT_EQ(info.st_size, 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << "nobody else may read the rebuilt archive";
-    }
+    CTempArchive archive;
+    CFileFailure failure;
+    ASSERT_TRUE(archive.Create(test::U16(dir.Path()), failure));
+    EXPECT_TRUE(archive.IsUnnamed()) << "this machine's file systems can make unnamed files";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing to leave behind, even if the process is killed";
+    archive.File().Write("Rar!", 4);
+
+    struct stat info {};
+    ASSERT_EQ(fstat(archive.File().Handle(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "nobody else may read the rebuilt archive";
+    EXPECT_EQ(test::ReadBytes(test::U8(archive.ReaderPath())), (Bytes{'R', 'a', 'r', '!'}))
+        << "another reader opens it by its path";
 
     test::TempDir system;
     test::ScopedEnvironment tmp("TMPDIR", system.Path().c_str());
-    const std::filesystem::path c = test::U8(MakeTempFileName(u""));
-    EXPECT_EQ(c.parent_path(), system.Path());
-    EXPECT_TRUE(std::filesystem::exists(c));
+    CTempArchive inSystemDir;
+    ASSERT_TRUE(inSystemDir.Create(u"", failure));
+    ASSERT_EQ(fstat(inSystemDir.File().Handle(), &info), 0);
+    struct stat systemInfo {};
+    ASSERT_EQ(stat(system.Path().c_str(), &systemInfo), 0);
+    EXPECT_EQ(info.st_dev, systemInfo.st_dev) << "an empty directory means $TMPDIR";
 }
 
-TEST(TempFiles, AMissingDirectoryGivesANameButNoFile) {
+TEST(TempArchive, ADirectoryThatCannotTakeItIsAFailure) {
     test::TempDir dir;
-    const std::filesystem::path p = test::U8(MakeTempFileName(test::U16(dir / "missing")));
-    EXPECT_EQ(p.parent_path(), dir / "missing");
-    EXPECT_FALSE(std::filesystem::exists(p));
-    CFile file;
-    CFileFailure failure;
-    EXPECT_FALSE(file.Open(test::U16(p), OpenMode::WriteTruncate, &failure));
-    EXPECT_EQ(failure.Cause(), FileCause::FileNotFound);
+    test::WriteBytes(dir / "plain", {1});
+    struct Case {
+        std::filesystem::path where;
+        FileCause cause;
+    };
+    for (const Case &c : {Case{dir / "missing", FileCause::FileNotFound}, Case{dir / "plain", FileCause::BadPath}}) {
+        CTempArchive archive;
+        CFileFailure failure;
+        EXPECT_FALSE(archive.Create(test::U16(c.where), failure)) << c.where;
+        EXPECT_EQ(failure.Cause(), c.cause) << c.where;
+        EXPECT_EQ(test::U8(failure.Path()), c.where.string() + "/");
+    }
 }
 
-TEST(TempFiles, TheRebuildOpensTheClaimedFileButNeverALink) {
+TEST(TempFiles, WritingByPathNeverFollowsALink) {
     test::TempDir dir;
-    const std::u16string claimed = MakeTempFileName(test::U16(dir.Path()));
-    CFile file;
-    ASSERT_TRUE(file.Open(claimed, OpenMode::WriteTruncate, nullptr));
-    file.Write("data", 4);
-    file.Close();
-    EXPECT_EQ(std::filesystem::file_size(test::U8(claimed)), 4u);
-
     const auto victim = dir / "victim";
     test::WriteBytes(victim, {'k', 'e', 'e', 'p'});
     const auto link = dir / "link";
     std::filesystem::create_symlink(victim, link);
+    CFile file;
     CFileFailure failure;
     EXPECT_FALSE(file.Open(test::U16(link), OpenMode::WriteTruncate, &failure));
     EXPECT_EQ(test::ReadBytes(victim), (Bytes{'k', 'e', 'e', 'p'}));

@@ -17,6 +17,7 @@ namespace {
 struct Rebuilt {
     Bytes bytes;
     uint64_t items;
+    RebuiltLayout layout;
     std::vector<uint64_t> progress;
 };
 
@@ -34,7 +35,11 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     ScanArchive(file, comm, false, scan);
     log.messages.clear();
     Rebuilt result;
-    result.items = RebuildArchive(archive, file, scan, test::U16(dir / sourceName), test::U16(dir / "rebuilt"));
+    CFile target;
+    EXPECT_TRUE(target.Open(test::U16(dir / "rebuilt"), OpenMode::WriteTruncate, nullptr));
+    result.layout = RebuildArchive(archive, file, scan, test::U16(dir / sourceName), target);
+    result.items = result.layout.size();
+    target.Close();
     result.bytes = test::ReadBytes(dir / "rebuilt");
     result.progress = log.Progress();
     return result;
@@ -116,23 +121,41 @@ TEST(RebuildArchive, ItemsInOrderWithTheirDataAndNothingBetween) {
     EXPECT_EQ(rebuilt.progress, (std::vector<uint64_t>{33, 66, 100}));
 }
 
-TEST(RebuildArchive, ATruncatedLastItemIsWrittenShort) {
+TEST(RebuildArchive, ATruncatedLastItemClaimsTheDataItCarries) {
     const auto archive = test::StoredArchive({test::PatternItem("one", 100, 1), test::PatternItem("two", 5000, 2)});
     const Bytes cut(archive.bytes.begin(), archive.bytes.begin() + archive.dataOffsets[1] + 1234);
-    EXPECT_EQ(Rebuild(cut, "a.rar", Options(true)).bytes, cut);
+    const uint64_t claimed = 1234;
+    Bytes expected = cut;
+    const Bytes header = test::FileHeader(test::PatternItem("two", 5000, 2), &claimed);
+    std::copy(header.begin(), header.end(), expected.begin() + archive.headerOffsets[1]);
+    const Rebuilt rebuilt = Rebuild(cut, "a.rar", Options(true));
+    EXPECT_EQ(rebuilt.bytes, expected) << "only the short item's header changes";
+    EXPECT_EQ(rebuilt.layout, (RebuiltLayout{archive.dataOffsets[0], archive.dataOffsets[1]}));
 }
 
-TEST(RebuildArchive, AFileThatCannotBeCreatedIsReported) {
-    test::TempDir dir;
-    test::WriteBytes(dir / "a.rar", test::StoredArchive({test::PatternItem("x", 10)}).bytes);
-    CFileEx file;
-    ASSERT_TRUE(file.Open(test::U16(dir / "a.rar"), OpenMode::ReadDenyWrite, nullptr));
-    test::MessageLog log;
-    CCommunicator comm(&test::MessageLog::Callback, &log);
-    CRARFile5 archive(&comm);
-    ScanResult scan;
-    ScanArchive(file, comm, false, scan);
-    const std::u16string target = test::U16(dir / "missing/ZEKO1.tmp");
-    EXPECT_EQ(RebuildArchive(archive, file, scan, u"a.rar", target), 0u);
-    EXPECT_EQ(log.Texts(MSG_ERROR), std::vector<std::u16string>{u"Error 4: Cannot create file. " + target + u" was not found."});
+TEST(RebuildArchive, AnExaggeratedClaimDoesNotSwallowTheItemsBehindIt) {
+    // The first item claims far more than the source holds; the rest of the source, the
+    // second item included, becomes its data, and the second item follows it again.
+    test::FixtureItem big = test::PatternItem("big.bin", 300, 1);
+    big.largeSizes = true;
+    const test::FixtureItem small = test::PatternItem("small.txt", 40, 2);
+    const uint64_t claim = 0x1'0000'0000'0000ull;
+    Bytes source = test::MarkerBlock();
+    const Bytes main = test::MainHeader();
+    const Bytes bigHeader = test::FileHeader(big, &claim);
+    for (const Bytes &part : {main, bigHeader, big.data, test::FileHeader(small), small.data}) {
+        source.insert(source.end(), part.begin(), part.end());
+    }
+    const size_t bigData = 7 + main.size() + bigHeader.size();
+    const uint64_t carried = source.size() - bigData;
+
+    const Rebuilt rebuilt = Rebuild(source, "a.rar", Options(true));
+    ASSERT_EQ(rebuilt.items, 2u);
+    const Bytes fixedHeader = test::FileHeader(big, &carried);
+    EXPECT_EQ(Bytes(rebuilt.bytes.begin() + 20, rebuilt.bytes.begin() + 20 + fixedHeader.size()), fixedHeader)
+        << "the claim shrinks to what the item carries, both halves of it, with a matching CRC";
+    const Bytes tail(source.begin() + static_cast<std::ptrdiff_t>(bigData + big.data.size()), source.end());
+    EXPECT_EQ(rebuilt.bytes.size(), 20 + fixedHeader.size() + carried + tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), rebuilt.bytes.end() - static_cast<std::ptrdiff_t>(tail.size())))
+        << "the second item follows right behind the first one's data";
 }

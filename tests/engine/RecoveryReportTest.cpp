@@ -23,6 +23,13 @@ TEST(RecoveryReport, StatusAndRatio) {
         {500, 0, 22, "0.00000000%", kTextNotRecoverable},
         {500, 500, 12, "100.00000000%", kTextPartiallyRecoverable},  // the checksum failed
         {3, 1, 12, "33.33333333%", kTextPartiallyRecoverable},
+        // the library passed items that yielded less than their size: a link, short stored data
+        {14, 0, 0, "0.00000000%", kTextNotRecoverable},
+        {1000, 600, 0, "60.00000000%", kTextPartiallyRecoverable},
+        // the output directory could not take the item
+        {1000, 512, kResultOutputFailed, "51.20000000%", kTextPartiallyRecoverable},
+        {1000, 0, kResultOutputFailed, "0.00000000%", kTextNotRecoverable},
+        {0, 0, kResultOutputFailed, "100.00000000%", kTextNotRecoverable},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(RecoveryStatusText(c.original, c.recovered, c.result), c.status);

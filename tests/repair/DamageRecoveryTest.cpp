@@ -135,24 +135,23 @@ TEST(DamageRecovery, ACompressedArchiveWithoutItsBeginning) {
     EXPECT_GT(expected, 0u);
 }
 
-TEST(DamageRecovery, TheLibraryStuckOnAHeaderDoesNotHoldTheRepair) {
-    // The first item claims more packed data than the source holds, so the library looks
-    // for the next header inside the zeros of the second item's copy, and stays there.
+TEST(DamageRecovery, AnItemClaimingMoreThanTheSourceHoldsHidesNothingBehindIt) {
+    // The first item claims more packed data than the source holds: all that follows it,
+    // the second item included, is taken for its data. In the rebuilt archive it claims
+    // only what it carries, and the second item comes right behind.
     const FixtureItem first = PatternItem("first.txt", 300, 1);
-    FixtureItem zeros;
-    zeros.name = "zeros.bin";
-    zeros.data.assign(2000, 0);
-    const Bytes zerosHeader = FileHeader(zeros);
-    const uint64_t claimed = first.data.size() + zerosHeader.size() + zeros.data.size() + zerosHeader.size() + 100;
+    const FixtureItem second = PatternItem("second.txt", 2000, 2);
+    const uint64_t claimed = 0x7FFF'0000;
     Bytes source = MarkerBlock();
-    for (const Bytes &part : {MainHeader(), FileHeader(first, &claimed), first.data, zerosHeader, zeros.data}) {
+    for (const Bytes &part : {MainHeader(), FileHeader(first, &claimed), first.data, FileHeader(second), second.data}) {
         source.insert(source.end(), part.begin(), part.end());
     }
     TempDir work;
     const Outcome outcome = Repair(work, source);
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.rows.at("first.txt")[5], "Fully recoverable");
-    EXPECT_FALSE(outcome.errors.empty());
-    EXPECT_LE(outcome.errors.size(), 3u) << "failed reads end once they cannot be moving on";
-    for (const auto &error : outcome.errors) EXPECT_TRUE(error.starts_with("Error 7: Data of the ")) << error;
+    ASSERT_EQ(outcome.rows.size(), 2u);
+    EXPECT_EQ(outcome.rows.at("first.txt")[5], "Fully recoverable") << "a stored item takes its own size of the data";
+    EXPECT_EQ(outcome.rows.at("second.txt")[5], "Fully recoverable");
+    EXPECT_EQ(ReadBytes(work / "out/second.txt"), second.data);
+    EXPECT_TRUE(outcome.errors.empty());
 }

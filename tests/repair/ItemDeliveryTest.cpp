@@ -77,8 +77,8 @@ TEST_F(ItemDelivery, LinksInsideTheOutputDirectoryAreNeverFollowed) {
     EXPECT_EQ(Tree(work / "outside"), std::set<std::string>{"victim.txt"});
     EXPECT_EQ(ReadBytes(work / "outside/victim.txt"), (Bytes{'k', 'e', 'e', 'p'}));
 
-    EXPECT_FALSE(fs::is_symlink(work / "out/victim.txt")) << "the link is replaced by the recovered file";
-    EXPECT_EQ(ReadBytes(work / "out/victim.txt"), items[1].data);
+    EXPECT_TRUE(fs::is_symlink(work / "out/victim.txt")) << "what the user had there stays";
+    EXPECT_EQ(ReadBytes(work / "out/victim (1).txt"), items[1].data);
     EXPECT_EQ(ReadBytes(work / "out/file1"), items[0].data);
     const auto errors = host.Texts(MSG_ERROR);
     ASSERT_EQ(errors.size(), 2u);
@@ -89,21 +89,49 @@ TEST_F(ItemDelivery, LinksInsideTheOutputDirectoryAreNeverFollowed) {
 TEST_F(ItemDelivery, ItemsOfOneRepairNeverOverwriteEachOther) {
     const std::vector<FixtureItem> items = {Named("same.txt", 1), Named("same.txt", 2), Named("same.txt", 3),
                                             Named("file1", 4), Named("x/../../y", 5)};
-    Repair(items);
+    const RepairHost host = Repair(items);
     EXPECT_EQ(ReadBytes(work / "out/same.txt"), items[0].data);
-    EXPECT_EQ(ReadBytes(work / "out/same (2).txt"), items[1].data);
-    EXPECT_EQ(ReadBytes(work / "out/same (3).txt"), items[2].data);
+    EXPECT_EQ(ReadBytes(work / "out/same (1).txt"), items[1].data);
+    EXPECT_EQ(ReadBytes(work / "out/same (2).txt"), items[2].data);
     EXPECT_EQ(ReadBytes(work / "out/file1"), items[3].data);
-    EXPECT_EQ(ReadBytes(work / "out/file1 (2)"), items[4].data) << "a generated name steps aside too";
+    EXPECT_EQ(ReadBytes(work / "out/file1 (1)"), items[4].data) << "a generated name steps aside too";
+    const std::string out = (work / "out").string();
+    EXPECT_EQ(host.Texts(MSG_LOG).back(), "File '" + out + "/file1' already exists; the item is saved as '" + out + "/file1 (1)'.");
 }
 
-TEST_F(ItemDelivery, ARepeatedRepairReplacesWhatTheLastOneLeft) {
+TEST_F(ItemDelivery, FilesAlreadyThereAreNeverReplaced) {
     const std::vector<FixtureItem> items = {Named("a.txt", 1), Named("d/b.txt", 2)};
     Repair(items);
-    WriteBytes(work / "out/a.txt", {'o', 'l', 'd', ' ', 'a', 'n', 'd', ' ', 'l', 'o', 'n', 'g', 'e', 'r'});
-    Repair(items);
-    EXPECT_EQ(Tree(work / "out"), (std::set<std::string>{"a.txt", "d/", "d/b.txt"}));
-    EXPECT_EQ(ReadBytes(work / "out/a.txt"), items[0].data);
+    const Bytes users = {'u', 's', 'e', 'r', 's', ' ', 'o', 'w', 'n'};
+    WriteBytes(work / "out/a.txt", users);
+    const RepairHost again = Repair(items);
+    EXPECT_EQ(Tree(work / "out"), (std::set<std::string>{"a.txt", "a (1).txt", "d/", "d/b.txt", "d/b (1).txt"}));
+    EXPECT_EQ(ReadBytes(work / "out/a.txt"), users);
+    EXPECT_EQ(ReadBytes(work / "out/a (1).txt"), items[0].data);
+    EXPECT_EQ(ReadBytes(work / "out/d/b (1).txt"), items[1].data);
+    const std::string out = (work / "out").string();
+    const std::vector<std::string> renamed = {
+        "File '" + out + "/a.txt' already exists; the item is saved as '" + out + "/a (1).txt'.",
+        "File '" + out + "/d/b.txt' already exists; the item is saved as '" + out + "/d/b (1).txt'."};
+    const auto logs = again.Texts(MSG_LOG);
+    EXPECT_EQ(std::vector<std::string>(logs.end() - 2, logs.end()), renamed);
+    for (const auto &row : again.ReportRows()) EXPECT_EQ(row[5], "Fully recoverable") << row[1];
+}
+
+TEST_F(ItemDelivery, TheSourceArchiveIsNeverTouched) {
+    // The output directory is the archive's own, and an item bears the archive's name.
+    const std::vector<FixtureItem> items = {Named("in.rar", 1), Named("other.txt", 2)};
+    const Bytes archive = StoredArchive(items).bytes;
+    WriteBytes(work / "in.rar", archive);
+    struct stat before {};
+    ASSERT_EQ(stat((work / "in.rar").c_str(), &before), 0);
+    RepairHost host;
+    EXPECT_EQ(host.Run(work / "in.rar", work.Path()), 1);
+    struct stat after {};
+    ASSERT_EQ(stat((work / "in.rar").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadBytes(work / "in.rar"), archive);
+    EXPECT_EQ(ReadBytes(work / "in (1).rar"), items[0].data);
 }
 
 TEST_F(ItemDelivery, DirectoriesTimesAndPermissions) {
@@ -150,5 +178,6 @@ TEST_F(ItemDelivery, AnOutputDirectoryThatCannotBeMadeStillGetsAReport) {
     RepairHost host;
     EXPECT_EQ(host.Run(work / "in.rar", work / "blocker/out"), 1);
     EXPECT_EQ(host.Texts(MSG_ERROR), std::vector<std::string>{"Error 5: Cannot create directory '" + (work / "blocker/out").string() + "'."});
-    EXPECT_EQ(host.ReportRows().at(0)[5], "Fully recoverable");
+    EXPECT_EQ(host.ReportRows().at(0), (ReportRowCells{"1", "a.txt", "100 bytes", "0 bytes", "0.00000000%", "Not recoverable"}))
+        << "nothing reached a file";
 }

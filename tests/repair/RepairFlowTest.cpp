@@ -42,6 +42,17 @@ std::vector<std::vector<uint64_t>> ProgressByStage(const MessageLog &log) {
     return stages;
 }
 
+// How many of this process's descriptors are open on files in dir, named or not.
+size_t OpenFilesIn(const fs::path &dir) {
+    size_t count = 0;
+    for (const auto &entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.parent_path() == dir) ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST_F(RepairFlow, MessagesOfASuccessfulRunInTheirOrder) {
@@ -228,7 +239,7 @@ TEST_F(RepairFlow, ATemporaryDirectoryThatCannotTakeTheRebuiltArchive) {
         EXPECT_EQ(host.Run(source, work / "out", settings), 0);
         const auto errors = host.Texts(MSG_ERROR);
         ASSERT_EQ(errors.size(), 1u) << c.dir;
-        EXPECT_TRUE(errors[0].starts_with("Error 4: Cannot create file. " + c.dir.string() + "/ZEKO")) << errors[0];
+        EXPECT_TRUE(errors[0].starts_with("Error 4: Cannot create file. " + c.dir.string() + "/ ")) << errors[0];
         EXPECT_TRUE(errors[0].ends_with(c.why)) << errors[0];
         EXPECT_EQ(host.ItemCount(), 0u);
         EXPECT_EQ(host.Numbers(MSG_STAGE), (std::vector<uint64_t>{1, 2, 3}));
@@ -243,11 +254,12 @@ TEST_F(RepairFlow, EmptyAndNullTemporaryDirectoriesMeanTheSystemOne) {
         settings.tempDir = null ? std::nullopt : std::optional<fs::path>("");
         size_t seen = 0;
         host.log.stop = [&](uint64_t) {
-            if (host.Numbers(MSG_STAGE).size() == 3 && !seen) seen = std::distance(fs::directory_iterator(system.Path()), {});
+            if (host.Numbers(MSG_STAGE).size() == 3 && !seen) seen = OpenFilesIn(system.Path());
             return false;
         };
         EXPECT_EQ(host.Run(source, work / "out", settings), 1);
-        EXPECT_EQ(seen, 1u) << "the rebuilt archive lies in $TMPDIR while the last stage runs";
-        EXPECT_TRUE(fs::is_empty(system.Path()));
+        EXPECT_GE(seen, 1u) << "the rebuilt archive lies in $TMPDIR while the last stage runs";
+        EXPECT_TRUE(fs::is_empty(system.Path())) << "without a name it is never seen there";
+        EXPECT_EQ(OpenFilesIn(system.Path()), 0u) << "and it is gone after the run";
     }
 }

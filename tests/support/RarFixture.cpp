@@ -86,8 +86,10 @@ Bytes FileHeader(const FixtureItem &item, const uint64_t *packSizeOverride) {
     }
 
     const uint64_t packSize = packSizeOverride ? *packSizeOverride : item.data.size();
-    const uint64_t unpSize = item.data.size();
-    const uint32_t attr = item.hostOS == 3 ? (item.directory ? 040755u : 0100644u) : (item.directory ? 0x10u : 0x20u);
+    const uint64_t unpSize = item.unpackedSize.value_or(item.data.size());
+    const uint32_t attr = item.attributes ? *item.attributes
+                          : item.hostOS == 3 ? (item.directory ? 040755u : 0100644u)
+                                             : (item.directory ? 0x10u : 0x20u);
 
     Bytes b = BlockStart(0x74, flags);
     Put32(b, packSize & 0xFFFFFFFF);

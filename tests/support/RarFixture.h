@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct FixtureItem {
     uint8_t hostOS = 3;          // Unix
     uint32_t dosTime = kFixtureDosTime;
     uint8_t unpVer = 29;
+    std::optional<uint64_t> unpackedSize;  // replaces the data's size in the header
+    std::optional<uint32_t> attributes;    // replaces the attributes that follow from hostOS
 };
 
 Bytes MarkerBlock();

@@ -1,0 +1,38 @@
+// The rebuilt archive's file. It lives only as long as the request, even when the process
+// is killed: where the file system allows, it never gets a name at all.
+#pragma once
+
+#include <string>
+
+#include "File.h"
+
+namespace zeko {
+
+class CTempArchive {
+public:
+    CTempArchive() = default;
+    ~CTempArchive();
+    CTempArchive(const CTempArchive &) = delete;
+    CTempArchive &operator=(const CTempArchive &) = delete;
+
+    // Creates an empty file, readable and writable by this user only, in tempDir (the
+    // system's temporary directory when empty): unnamed where the file system can make
+    // one, else under a fresh "ZEKO" name created exclusively.
+    bool Create(const std::u16string &tempDir, CFileFailure &failure);
+
+    // The open file, for writing the archive and reading it back.
+    CFile &File() { return m_file; }
+    // A path by which another reader, the UnRAR library, opens the same file.
+    const std::u16string &ReaderPath() const { return m_readerPath; }
+    bool IsUnnamed() const { return m_namedPath.empty(); }
+
+    // Closes the file and removes its name, if it has one.
+    void Remove();
+
+private:
+    CFile m_file;
+    std::u16string m_readerPath;
+    std::u16string m_namedPath;
+};
+
+}  // namespace zeko
