@@ -1,5 +1,6 @@
 // Inputs for the comparison with other tools, and the count of what each got back.
 //   bench_archives make DIR SIZE_MIB   writes intact.rar, the damaged copies and manifest.tsv
+//   bench_archives make-many DIR COUNT writes many.rar, COUNT stored items of 1 KiB
 //   bench_archives count MANIFEST DIR  prints how many items DIR holds intact
 #include <zlib.h>
 
@@ -60,6 +61,21 @@ int Make(const fs::path &dir, size_t mebibytes) {
     return 0;
 }
 
+// count stored items of 1 KiB each, for the cost of an item rather than of its bytes.
+int MakeMany(const fs::path &dir, size_t count) {
+    fs::create_directories(dir);
+    std::vector<FixtureItem> items;
+    items.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        items.push_back(PatternItem("d" + std::to_string(i % 100) + "/item" + std::to_string(i) + ".txt", 1024,
+                                    static_cast<uint32_t>(i)));
+    }
+    const FixtureArchive archive = StoredArchive(items);
+    Save(dir / "many.rar", archive.bytes, archive.bytes.size());
+    std::printf("%zu items, %zu bytes\n", items.size(), archive.bytes.size());
+    return 0;
+}
+
 int Count(const fs::path &manifestPath, const fs::path &dir) {
     std::ifstream manifest(manifestPath);
     size_t intact = 0;
@@ -84,7 +100,8 @@ int Count(const fs::path &manifestPath, const fs::path &dir) {
 int main(int argc, char **argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (command == "make-many" && argc == 4) return MakeMany(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (command == "count" && argc == 4) return Count(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB | count MANIFEST DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB | make-many DIR COUNT | count MANIFEST DIR\n", argv[0]);
     return 2;
 }

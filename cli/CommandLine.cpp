@@ -100,7 +100,11 @@ std::string HelpText() {
 Repairs damaged RAR archives (RAR 1.5 to 4.x). Each archive is scanned byte by byte for
 file headers that are still intact, rebuilt into a clean temporary archive, and decoded
 item by item; whatever each item yields is written to the output directory, and a table
-shows how much of every item was recovered. The damaged archive itself is never changed.
+shows how much of every item was recovered. The damaged archive itself is never changed,
+and no file already in the output directory is ever replaced: an item whose name is taken
+is saved as "NAME (1).EXT", "NAME (2).EXT", ... and the log says so. An item counts as
+fully recovered only when all of its bytes reached its file. Control characters in item
+names are printed escaped (\033, \n, ...).
 
 Output:
   -o, --output DIR       output directory of the (single) archive
@@ -134,7 +138,8 @@ Exit status:
   2    nothing was recovered, or a repair failed (missing or unreadable archive,
        output directory that cannot be created, ...)
   64   usage error (unknown option or language code, missing argument)
-  130  interrupted by Ctrl-C: the running repair was stopped cleanly
+  129  stopped by SIGHUP, 130 by Ctrl-C (SIGINT), 143 by SIGTERM: the running repair
+       was stopped cleanly and left no temporary file behind
 )";
 }
 

@@ -12,7 +12,6 @@ constexpr int kExitAllRecovered = 0;
 constexpr int kExitSomeNotRecovered = 1;
 constexpr int kExitNothingRecovered = 2;
 constexpr int kExitUsage = 64;
-constexpr int kExitInterrupted = 130;
 
 struct CommandLine {
     std::vector<std::string> archives;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "RepairJob.h"
+#include "TerminalText.h"
 #include "Utf.h"
 
 namespace zeko::cli {
@@ -50,7 +51,7 @@ void Console::ClearProgress() {
 void Console::BeginArchive(const std::string &archive, const std::string &output, size_t index, size_t count) {
     if (m_quiet) return;
     if (count > 1) std::fprintf(m_out, "[%zu/%zu] ", index + 1, count);
-    std::fprintf(m_out, "Repairing %s into %s\n", archive.c_str(), output.c_str());
+    std::fprintf(m_out, "Repairing %s into %s\n", EscapeControls(archive).c_str(), EscapeControls(output).c_str());
 }
 
 void Console::Stage(uint32_t stage) {
@@ -70,13 +71,13 @@ void Console::Progress(uint32_t stage, unsigned percent, double seconds, double 
 void Console::Log(const std::string &line) {
     if (!m_verbose) return;
     ClearProgress();
-    std::fprintf(m_out, "%s\n", line == "-" ? kSeparatorLine : line.c_str());
+    std::fprintf(m_out, "%s\n", line == "-" ? kSeparatorLine : EscapeControls(line, true).c_str());
 }
 
 void Console::Error(const std::string &message) {
     ClearProgress();
     std::fflush(m_out);
-    std::fprintf(stderr, "zeko-repair: %s\n", message.c_str());
+    std::fprintf(stderr, "zeko-repair: %s\n", EscapeControls(message, true).c_str());
 }
 
 void Console::EndArchive(const RepairOutcome &outcome) {
@@ -85,7 +86,7 @@ void Console::EndArchive(const RepairOutcome &outcome) {
     if (!outcome.rows.empty()) std::fputs(FormatReportTable(outcome).c_str(), m_out);
     std::fprintf(m_out, "%llu item(s) listed in %.1f s%s\n\n",
                  static_cast<unsigned long long>(outcome.itemCount.value_or(0)), outcome.seconds,
-                 outcome.interrupted ? ", stopped by Ctrl-C" : "");
+                 outcome.interrupted ? (", stopped by " + StopCause()).c_str() : "");
     std::fflush(m_out);
 }
 
@@ -96,12 +97,17 @@ void Console::Summary(const std::string &line) {
 }
 
 std::string FormatReportTable(const RepairOutcome &outcome) {
+    const auto escaped = [](const std::array<std::string, 6> &cells) {
+        std::array<std::string, 6> shown;
+        for (size_t i = 0; i < 6; ++i) shown[i] = EscapeControls(cells[i]);
+        return shown;
+    };
     std::array<size_t, 6> widths{};
     const auto measure = [&](const std::array<std::string, 6> &cells) {
         for (size_t i = 0; i < 6; ++i) widths[i] = std::max(widths[i], DisplayWidth(cells[i]));
     };
-    measure(outcome.columns);
-    for (const auto &row : outcome.rows) measure(row.cells);
+    measure(escaped(outcome.columns));
+    for (const auto &row : outcome.rows) measure(escaped(row.cells));
 
     std::string table;
     const auto line = [&](const std::array<std::string, 6> &cells) {
@@ -109,8 +115,8 @@ std::string FormatReportTable(const RepairOutcome &outcome) {
         for (size_t i = 0; i < 6; ++i) text += i + 1 < 6 ? Padded(cells[i], widths[i]) + "  " : cells[i];
         table += text + "\n";
     };
-    line(outcome.columns);
-    for (const auto &row : outcome.rows) line(row.cells);
+    line(escaped(outcome.columns));
+    for (const auto &row : outcome.rows) line(escaped(row.cells));
     return table;
 }
 

@@ -53,7 +53,16 @@ JsonWriter &JsonWriter::Key(std::string_view key) {
 JsonWriter &JsonWriter::String(std::string_view value) {
     BeforeValue();
     m_text += '"';
-    for (const char c : value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const auto byte = [&](size_t at) { return static_cast<unsigned char>(value[at]); };
+        // C1 controls are legal in JSON strings, but act on a terminal that shows them.
+        if (byte(i) == 0xC2 && i + 1 < value.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte(++i)));
+            m_text += escaped;
+            continue;
+        }
         switch (c) {
             case '"': m_text += "\\\""; break;
             case '\\': m_text += "\\\\"; break;
@@ -61,7 +70,7 @@ JsonWriter &JsonWriter::String(std::string_view value) {
             case '\r': m_text += "\\r"; break;
             case '\t': m_text += "\\t"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
                     m_text += escaped;

@@ -14,6 +14,14 @@ namespace zeko::cli {
 
 volatile sig_atomic_t g_interrupted = 0;
 
+std::string StopCause() {
+    switch (g_interrupted) {
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "Ctrl-C";
+    }
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -60,7 +68,6 @@ public:
         m_outcome.result = CallEngine(source.c_str(), &options, 0, output.c_str(), &Callback, this);
         m_outcome.seconds = SecondsSince(m_start);
         m_outcome.interrupted = g_interrupted != 0;
-        CollectRows();
         m_outcome.exitCode = ExitCodeOf(m_outcome);
         return m_outcome;
     }
@@ -93,7 +100,7 @@ private:
                 self.m_outcome.errors.push_back(Text(argument));
                 self.m_console.Error(self.m_job.archive.string() + ": " + self.m_outcome.errors.back());
                 break;
-            case MSG_REPORT_CELL: self.m_cells.push_back(Text(argument)); break;
+            case MSG_REPORT_CELL: self.AddCell(Text(argument)); break;
             case MSG_ITEM_COUNT: self.m_outcome.itemCount = *reinterpret_cast<const uint64_t *>(argument); break;
             default: break;  // the start, the data ticks, the column count, the box for an error shown already
         }
@@ -109,25 +116,32 @@ private:
         m_console.Progress(m_stage, percent, SecondsSince(m_start), bytesPerSecond);
     }
 
-    void CollectRows() {
-        for (size_t i = 0; i < 6 && i < m_cells.size(); ++i) m_outcome.columns[i] = m_cells[i];
-        for (size_t i = 6; i + 6 <= m_cells.size(); i += 6) {
-            ReportRow row;
-            std::copy_n(m_cells.begin() + static_cast<std::ptrdiff_t>(i), 6, row.cells.begin());
-            row.number = FirstNumberIn(row.cells[0]);
-            row.originalSize = FirstNumberIn(row.cells[2]);
-            row.recoveredSize = FirstNumberIn(row.cells[3]);
-            row.ratio = RatioOf(row.cells[4]);
-            row.status = StatusOf(row.cells[5]);
-            m_outcome.rows.push_back(std::move(row));
+    // Rows are put together as their cells arrive, so that an archive of many items holds
+    // each cell once.
+    void AddCell(std::string cell) {
+        if (m_columnsSeen < m_outcome.columns.size()) {
+            m_outcome.columns[m_columnsSeen++] = std::move(cell);
+            return;
         }
+        m_row.cells[m_cellsSeen++] = std::move(cell);
+        if (m_cellsSeen < m_row.cells.size()) return;
+        m_cellsSeen = 0;
+        m_row.number = FirstNumberIn(m_row.cells[0]);
+        m_row.originalSize = FirstNumberIn(m_row.cells[2]);
+        m_row.recoveredSize = FirstNumberIn(m_row.cells[3]);
+        m_row.ratio = RatioOf(m_row.cells[4]);
+        m_row.status = StatusOf(m_row.cells[5]);
+        m_outcome.rows.push_back(std::move(m_row));
+        m_row = {};
     }
 
     const RepairJob &m_job;
     Console &m_console;
     const uint64_t m_sourceSize;
     RepairOutcome m_outcome;
-    std::vector<std::string> m_cells;
+    size_t m_columnsSeen = 0;
+    ReportRow m_row;
+    size_t m_cellsSeen = 0;
     uint32_t m_stage = 0;
     Clock::time_point m_start, m_stageStart;
 };
@@ -140,7 +154,7 @@ RepairOutcome RunRepairJob(const RepairJob &job, Console &console) {
 }
 
 int ExitCodeOf(const RepairOutcome &outcome) {
-    if (outcome.interrupted) return kExitInterrupted;
+    if (outcome.interrupted) return 128 + (g_interrupted ? g_interrupted : SIGINT);
     if (outcome.result == 0 || outcome.rows.empty()) return kExitNothingRecovered;
     const auto count = [&](ItemStatus status) {
         return std::count_if(outcome.rows.begin(), outcome.rows.end(), [&](const ReportRow &r) { return r.status == status; });

@@ -48,8 +48,12 @@ struct RepairOutcome {
     int exitCode = 0;
 };
 
-// Set from the SIGINT handler; the engine is asked to stop at its next question.
+// The signal (SIGINT, SIGTERM or SIGHUP) that asked the program to stop, else 0; the engine
+// is asked to stop at its next question.
 extern volatile sig_atomic_t g_interrupted;
+
+// How the stop came: "Ctrl-C" or the signal's name.
+std::string StopCause();
 
 RepairOutcome RunRepairJob(const RepairJob &job, Console &console);
 

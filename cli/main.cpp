@@ -21,14 +21,17 @@ using namespace zeko::cli;
 
 namespace {
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnStopSignal(int signal) { g_interrupted = signal; }
 
-void CatchInterrupt() {
+// Ctrl-C, a service manager's SIGTERM and a closed terminal's SIGHUP all stop the running
+// repair cleanly, so that the engine still removes what it made; a second one ends the
+// program at once.
+void CatchStopSignals() {
     struct sigaction action {};
-    action.sa_handler = &OnInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program at once
+    action.sa_handler = &OnStopSignal;
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 uint16_t LanguageOfEnvironment() {
@@ -130,6 +133,9 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // A file-size limit then makes a write fail, which the report shows, instead of
+    // killing the program halfway through an item.
+    signal(SIGXFSZ, SIG_IGN);
     std::string usageError;
     const auto line = ParseCommandLine(argc, argv, usageError);
     if (!line) {
@@ -166,7 +172,7 @@ int main(int argc, char **argv) {
     Console console(line->verbose, line->quiet, jsonToStdout ? stderr : stdout);
     JsonWriter json;
     json.BeginObject().Key("archives").BeginArray();
-    CatchInterrupt();
+    CatchStopSignals();
 
     Tally tally;
     for (size_t i = 0; i < line->archives.size() && !g_interrupted; ++i) {
@@ -180,14 +186,14 @@ int main(int argc, char **argv) {
             RepairOutcome failed;
             failed.errors.push_back(problem);
             failed.exitCode = kExitNothingRecovered;
-            WriteJsonArchive(json, job, failed);
+            if (line->json) WriteJsonArchive(json, job, failed);
             tally.Add(failed.exitCode);
             continue;
         }
         console.BeginArchive(job.archive.string(), job.output.string(), i, line->archives.size());
         const RepairOutcome outcome = RunRepairJob(job, console);
         console.EndArchive(outcome);
-        WriteJsonArchive(json, job, outcome);
+        if (line->json) WriteJsonArchive(json, job, outcome);
         tally.Add(outcome.exitCode);
     }
     json.EndArray().Key("exitCode").Number(int64_t{tally.exitCode}).EndObject();
@@ -195,7 +201,7 @@ int main(int argc, char **argv) {
     char summary[160];
     std::snprintf(summary, sizeof summary, "%zu archive(s): %zu fully recovered, %zu partly recovered, %zu failed or empty%s",
                   line->archives.size(), tally.full, tally.partial, tally.failed,
-                  g_interrupted ? "; stopped by Ctrl-C" : "");
+                  g_interrupted ? ("; stopped by " + StopCause()).c_str() : "");
     console.Summary(summary);
 
     if (line->json) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,9 +74,6 @@ struct CFileHead {
     // The name the item goes by: the Unicode name when there is one.
     const std::u16string &DisplayName() const { return FileNameW.empty() ? FileName : FileNameW; }
 };
-
-// The headers a scan accepted, in the order found; the list owns them.
-using CFileHeadList = std::vector<std::unique_ptr<CFileHead>>;
 
 // The low 16 bits of the CRC-32 of a header's bytes from offset 2 to its end, given in one
 // or two pieces.

@@ -45,7 +45,7 @@ void ReadHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uin
 // holds. An item whose data runs short gets its header back with the size it carries, so
 // that the library finds the next item right behind it rather than inside its claim.
 // Returns where the item's data starts in target.
-uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const CFileHead &head, std::vector<uint8_t> &header,
+uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const CItemSpan &head, std::vector<uint8_t> &header,
                    CFile &target) {
     ReadHeader(source, head.HeadPos, head.HeadSize, header);
     const uint64_t headerAt = target.GetPosition();
@@ -81,7 +81,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResu
     layout.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         if (comm.QueryAbort()) break;
-        layout.push_back(WriteItem(archive, source, *scan.headers[i], headerBuffer, target));
+        layout.push_back(WriteItem(archive, source, scan.headers[i], headerBuffer, target));
         comm.SetProgress(static_cast<uint8_t>(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count)));
     }
     return layout;

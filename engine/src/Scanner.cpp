@@ -123,7 +123,7 @@ private:
         m_comm.SendTextFmt(MSG_LOG, kTextItemName, {m_head.DisplayName()});
         m_comm.SendTextFmt(MSG_LOG, kTextPackedSize, {m_head.FullPackSize});
         m_comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {m_head.FullUnpSize});
-        m_result.headers.push_back(std::make_unique<CFileHead>(m_head));
+        m_result.headers.push_back({m_head.HeadPos, m_head.FullPackSize, m_head.HeadSize});
         m_comm.SendTextFmt(MSG_LOG, kTextFinishItem, {number});
         m_comm.Send(MSG_LOG, u"-");
     }

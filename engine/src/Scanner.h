@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "RARDefs5.h"
 
@@ -12,8 +13,16 @@ namespace zeko {
 class CCommunicator;
 class CFileEx;
 
+// What the rebuild needs of an accepted file header. Everything else about it was logged
+// when it was found, so an archive of many small items costs little memory here.
+struct CItemSpan {
+    uint64_t HeadPos;
+    uint64_t FullPackSize;
+    uint16_t HeadSize;
+};
+
 struct ScanResult {
-    nsRARDefs5::CFileHeadList headers;
+    std::vector<CItemSpan> headers;  // in the order found
     std::unique_ptr<nsRARDefs5::CMainHead> mainHead;
     uint64_t itemCount = 0;
 };

@@ -1,10 +1,12 @@
 // zeko-repair as a user runs it: the built binary, its output, its files and its exit code.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "MiniJson.h"
 #include "Process.h"
@@ -210,4 +212,182 @@ TEST_F(Cli, CtrlCStopsTheRepairCleanly) {
     EXPECT_NE(result.out.find("Stage 3 of 3"), std::string::npos) << "the engine still ran its stages through";
     EXPECT_NE(result.out.find("stopped by Ctrl-C"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(work / "tmp")) << "no rebuilt archive is left";
+}
+
+namespace {
+
+// A stored archive of one item of size zero bytes, written sparse: the header claims them
+// and the file is extended over them, so that a long last stage costs no disk space for
+// the source.
+void WriteSparseArchive(const fs::path &path, uint64_t size) {
+    FixtureItem item;
+    item.name = "zeros.bin";
+    item.largeSizes = true;
+    item.unpackedSize = size;
+    const Bytes header = FileHeader(item, &size);
+    Bytes start = MarkerBlock();
+    const Bytes main = MainHeader();
+    start.insert(start.end(), main.begin(), main.end());
+    start.insert(start.end(), header.begin(), header.end());
+    WriteBytes(path, start);
+    fs::resize_file(path, start.size() + size);
+}
+
+// A small file system of its own, where the test may mount one.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path &where, const char *size) : m_where(where) {
+        fs::create_directories(where);
+        const std::string options = std::string("size=") + size;
+        m_mounted = mount("tmpfs", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (m_mounted) umount2(m_where.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    fs::path m_where;
+    bool m_mounted = false;
+};
+
+uint64_t FileSize(const fs::path &path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+}  // namespace
+
+TEST_F(Cli, StopSignalsDuringTheLastStageLeaveNothingBehind) {
+    WriteSparseArchive(work / "big.rar", uint64_t{256} << 20);
+    struct Case {
+        int signal;
+        const char *cause;
+    };
+    for (const Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}, Case{SIGINT, "Ctrl-C"}}) {
+        ProcessOptions options;
+        bool sent = false;
+        bool tempEmptyWhileDecoding = false;
+        options.onLine = [&](const std::string &line, int pid) {
+            if (!sent && line.starts_with("Stage 3 of 3")) {
+                tempEmptyWhileDecoding = fs::is_empty(work / "tmp");
+                kill(pid, c.signal);
+                sent = true;
+            }
+        };
+        fs::remove_all(work / "out");
+        const ProcessResult result =
+            Run({"--fast", "--temp-dir", (work / "tmp").string(), "-o", (work / "out").string(), (work / "big.rar").string()},
+                options);
+        ASSERT_TRUE(sent) << c.cause << result.out << result.err;
+        EXPECT_EQ(result.exitCode, 128 + c.signal) << c.cause << result.out << result.err;
+        EXPECT_NE(result.out.find(std::string("stopped by ") + c.cause), std::string::npos) << result.out;
+        EXPECT_TRUE(tempEmptyWhileDecoding) << "the rebuilt archive has no name to leave behind";
+        EXPECT_TRUE(fs::is_empty(work / "tmp")) << c.cause;
+        EXPECT_LT(FileSize(work / "out/zeros.bin"), uint64_t{256} << 20) << "the item was not decoded through";
+    }
+}
+
+TEST_F(Cli, AFullFileSystemIsReportedAsWhatReachedTheDisk) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs; the file-size limit test covers this otherwise";
+    SmallFileSystem small(work / "small", "1m");
+    if (!small.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here; the file-size limit test covers this otherwise";
+    const std::vector<FixtureItem> items = {PatternItem("fits.bin", 600000, 1), PatternItem("cut.bin", 600000, 2),
+                                            PatternItem("lost.bin", 600000, 3)};
+    WriteBytes(work / "big.rar", StoredArchive(items).bytes);
+    const ProcessResult result = Run({"--json", (work / "result.json").string(), "--temp-dir", (work / "tmp").string(),
+                                      "-o", (work / "small/out").string(), (work / "big.rar").string()});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("Disk full while accessing " + (work / "small/out/cut.bin").string()), std::string::npos)
+        << result.err;
+
+    std::ifstream in(work / "result.json");
+    const auto json = ParseJson(std::string((std::istreambuf_iterator<char>(in)), {}));
+    ASSERT_TRUE(json);
+    const auto &rows = (*json)["archives"][0]["items"].AsArray();
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::string> expected = {"full", "partial", "none"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = rows[i]["name"].AsString();
+        EXPECT_EQ(rows[i]["status"].AsString(), expected[i]) << name;
+        EXPECT_EQ(static_cast<uint64_t>(rows[i]["recoveredSize"].AsNumber()), FileSize(work / "small/out" / name)) << name;
+    }
+    EXPECT_EQ(ReadBytes(work / "small/out/fits.bin"), items[0].data);
+}
+
+TEST_F(Cli, AFileSizeLimitIsAWriteErrorNotAKill) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    // 19 KiB of archive that decode to one item of 20 MB.
+    fs::copy_file(corpus / "intact/rar_multi_lzss_blocks.rar", work / "lzss.rar");
+    ProcessOptions options;
+    options.fileSizeLimit = 1 << 20;
+    const ProcessResult result = Run({"--temp-dir", (work / "tmp").string(), "-o", (work / "out").string(),
+                                      (work / "lzss.rar").string()}, options);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("multi_lzss_blocks_test.txt"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("20131111 bytes  1048576 bytes   5.20873388%     Partially recoverable"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(FileSize(work / "out/multi_lzss_blocks_test.txt"), 1u << 20);
+}
+
+TEST_F(Cli, ConcurrentRunsIntoOneDirectoryKeepEachOthersFiles) {
+    std::vector<FixtureItem> first, second;
+    for (uint32_t i = 0; i < 200; ++i) {
+        first.push_back(PatternItem("shared" + std::to_string(i) + ".bin", 5000, i));
+        second.push_back(PatternItem("shared" + std::to_string(i) + ".bin", 5000, 1000 + i));
+    }
+    WriteBytes(work / "one.rar", StoredArchive(first).bytes);
+    WriteBytes(work / "two.rar", StoredArchive(second).bytes);
+    ProcessResult results[2];
+    std::thread other([&] { results[1] = Run({"-o", (work / "out").string(), (work / "two.rar").string()}); });
+    results[0] = Run({"-o", (work / "out").string(), (work / "one.rar").string()});
+    other.join();
+    for (const auto &result : results) EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    std::multiset<Bytes> expected, found;
+    for (const auto *items : {&first, &second}) {
+        for (const auto &item : *items) expected.insert(item.data);
+    }
+    for (const auto &entry : fs::directory_iterator(work / "out")) found.insert(ReadBytes(entry.path()));
+    EXPECT_EQ(found.size(), 400u);
+    EXPECT_TRUE(found == expected) << "every item of both runs is on disk, whole";
+}
+
+TEST_F(Cli, TheArchiveItselfIsNeverReplaced) {
+    const std::vector<FixtureItem> items = {PatternItem("self.rar", 3000, 1), PatternItem("other.txt", 100, 2)};
+    const Bytes archive = StoredArchive(items).bytes;
+    WriteBytes(work / "self.rar", archive);
+    const auto inode = fs::status(work / "self.rar");
+    const ProcessResult result = Run({"-v", "-o", work.Path().string(), (work / "self.rar").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadBytes(work / "self.rar"), archive);
+    EXPECT_EQ(ReadBytes(work / "self (1).rar"), items[0].data);
+    const std::string dir = work.Path().string();
+    EXPECT_NE(result.out.find("File '" + dir + "/self.rar' already exists; the item is saved as '" + dir + "/self (1).rar'."),
+              std::string::npos) << result.out;
+}
+
+TEST_F(Cli, ControlCharactersInNamesArePrintedEscaped) {
+    const std::vector<FixtureItem> items = {PatternItem("title\x1b]0;owned\x07.txt", 10, 1),
+                                            PatternItem("clear\x1b[2J\x1b[H.txt", 10, 2),
+                                            PatternItem("c1\xc2\x9b" "31m.txt", 10, 3)};
+    WriteBytes(work / "names.rar", StoredArchive(items).bytes);
+    const ProcessResult result = Run({"-v", "--json", "-", (work / "names.rar").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string *stream : {&result.out, &result.err}) {
+        EXPECT_EQ(stream->find('\x1b'), std::string::npos) << *stream;
+        EXPECT_EQ(stream->find('\x07'), std::string::npos) << *stream;
+        EXPECT_EQ(stream->find("\xc2\x9b"), std::string::npos) << *stream;
+    }
+    EXPECT_NE(result.err.find("title\\033]0;owned\\a.txt"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("clear\\033[2J\\033[H.txt"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("c1\\302\\23331m.txt"), std::string::npos) << result.err;
+
+    const auto json = ParseJson(result.out);
+    ASSERT_TRUE(json) << result.out;
+    const auto &rows = (*json)["archives"][0]["items"].AsArray();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["name"].AsString(), items[0].name) << "JSON carries the name as it is, escaped as JSON escapes";
+    EXPECT_EQ(rows[2]["name"].AsString(), items[2].name);
 }

@@ -41,7 +41,7 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
             comm.SendTextFmt(MSG_LOG, kTextItemName, {head.FileNameW.empty() ? head.FileName : head.FileNameW});
             comm.SendTextFmt(MSG_LOG, kTextPackedSize, {head.FullPackSize});
             comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {head.FullUnpSize});
-            result.headers.push_back(std::make_unique<CFileHead>(head));
+            result.headers.push_back({head.HeadPos, head.FullPackSize, head.HeadSize});
             comm.SendTextFmt(MSG_LOG, kTextFinishItem, {n});
             comm.Send(MSG_LOG, u"-");
             source.Seek(static_cast<int64_t>(start + head.HeadSize + head.FullPackSize), kSeekBegin);
@@ -68,7 +68,7 @@ ScanRun RunScan(const Bytes &bytes, bool fastScan, bool reference) {
     ScanResult result;
     reference ? ReferenceScan(source, comm, fastScan, result) : ScanArchive(source, comm, fastScan, result);
     ScanRun run;
-    for (const auto &h : result.headers) run.headerOffsets.push_back(h->HeadPos);
+    for (const auto &h : result.headers) run.headerOffsets.push_back(h.HeadPos);
     if (result.mainHead) run.mainOffset = result.mainHead->HeadPos;
     run.messages = log.messages;
     EXPECT_EQ(result.itemCount, result.headers.size());
@@ -208,6 +208,6 @@ TEST(Scanner, AStopEndsTheScanWithWhatWasFound) {
     ScanResult result;
     ScanArchive(source, comm, false, result);
     ASSERT_EQ(result.headers.size(), 1u);
-    EXPECT_EQ(result.headers[0]->HeadPos, archive.headerOffsets[0]);
+    EXPECT_EQ(result.headers[0].HeadPos, archive.headerOffsets[0]);
     EXPECT_EQ(log.Progress().back(), 100u);
 }

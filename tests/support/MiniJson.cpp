@@ -76,8 +76,10 @@ private:
                     case 'u': {
                         const unsigned code = std::stoul(m_text.substr(m_at, 4), nullptr, 16);
                         m_at += 4;
-                        if (code > 0x7F) Fail();  // what our writer escapes is ASCII
-                        c = static_cast<char>(code);
+                        // What our writer escapes is ASCII and the C1 controls.
+                        if (code > 0x9F) Fail();
+                        if (code > 0x7F) out.push_back(static_cast<char>(0xC0 | code >> 6));
+                        c = static_cast<char>(code > 0x7F ? 0x80 | (code & 0x3F) : code);
                         break;
                     }
                     default: break;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
         setsid();  // no controlling terminal: nothing can ask at one
+        if (options.fileSizeLimit) {
+            const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         for (const auto &name : options.unset) unsetenv(name.c_str());
         for (const auto &[name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char *> args;

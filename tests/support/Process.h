@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct ProcessResult {
 struct ProcessOptions {
     std::map<std::string, std::string> environment;  // added to or replacing the inherited one
     std::vector<std::string> unset;                  // removed from the environment
+    std::optional<uint64_t> fileSizeLimit;           // RLIMIT_FSIZE of the child, in bytes
     // Called with each complete line of standard output as it arrives, with the child's pid.
     std::function<void(const std::string &line, int pid)> onLine;
 };
