@@ -69,7 +69,7 @@ public:
         m_outcome.seconds = SecondsSince(m_start);
         m_outcome.interrupted = g_interrupted != 0;
         m_outcome.exitCode = ExitCodeOf(m_outcome);
-        return m_outcome;
+        return std::move(m_outcome);  // the rows of a large archive are not copied
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ struct RepairOutcome {
     int32_t result = 0;
     std::optional<uint64_t> itemCount;
     std::array<std::string, 6> columns;
-    std::vector<ReportRow> rows;
+    std::deque<ReportRow> rows;  // grows without moving what it holds
     std::vector<std::string> errors;
     double seconds = 0;
     bool interrupted = false;
