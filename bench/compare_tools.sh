@@ -6,20 +6,9 @@
 # default ($TMPDIR) on whatever holds it. Usage: bash bench/compare_tools.sh [SIZE_MIB]
 # (default 1024).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-1024}
-work=${BENCH_DIR:-${TMPDIR:-/tmp}/zeko-compare}
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-bash "$root/scripts/setup-debian.sh"
-missing=()
-for p in unrar p7zip-full time; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null; fi
-
-cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEKO_BUILD_TESTS=OFF -DZEKO_BUILD_BENCH=ON > /dev/null
-cmake --build "$root/build-bench" --target zeko-repair bench_archives > /dev/null
+source "$(dirname "$0")/bench_setup.sh"
+bench_setup zeko-compare unrar p7zip-full time
 tool="$root/build-bench/bench/bench_archives"
 echo "Making a ${size} MiB stored archive and its damaged copies in $work"
 "$tool" make "$work/in" "$size"

@@ -4,20 +4,9 @@
 # measures. Usage: bash bench/many_items.sh [COUNT]; BENCH_DIR=/dev/shm/x keeps the files
 # in memory.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-100000}
-work=${BENCH_DIR:-${TMPDIR:-/tmp}/zeko-many}
-mkdir -p "$work"
-work=$(mktemp -d "$work/run-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-bash "$root/scripts/setup-debian.sh"
-missing=()
-for p in unrar time; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" > /dev/null; fi
-
-cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEKO_BUILD_TESTS=OFF -DZEKO_BUILD_BENCH=ON > /dev/null
-cmake --build "$root/build-bench" --target zeko-repair bench_archives > /dev/null
+source "$(dirname "$0")/bench_setup.sh"
+bench_setup zeko-many unrar time
 "$root/build-bench/bench/bench_archives" make-many "$work" "$count"
 
 measure() {
