@@ -112,6 +112,7 @@ constexpr unsigned kHostUnix = 3;
 constexpr uint32_t kUnixFileTypeMask = 0xF000;
 constexpr uint32_t kUnixSymlink = 0xA000;
 constexpr size_t kLongestLinkTarget = 4095;
+constexpr size_t kLinkTargetCapacity = 4096;
 
 // A symbolic link of the RAR 1.5-4.x format keeps its target as its packed data, stored.
 bool IsPlainLink(const unrar::HeaderDataEx &header) {
@@ -139,18 +140,15 @@ bool IsItemDataStart(const RebuiltLayout &layout, uint64_t position) {
 
 }  // namespace
 
-uint64_t ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive,
-                      const std::u16string &outputDir) {
+void ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive, CItemOutput &output,
+                  ExtractTally &tally) {
     CCommunicator &comm = *archive.m_pComm;
     std::string password = Utf16ToUtf8(archive.m_Options.m_strPassword);
     std::wstring pathBuffer = Utf16ToWide(rebuilt.ReaderPath());
     if (pathBuffer.size() > kArchivePathCapacity) pathBuffer.resize(kArchivePathCapacity);
-
-    SendReportHeader(comm);
-    if (pathBuffer.empty()) return 0;  // stage 2 could not make the archive
+    if (pathBuffer.empty()) return;  // stage 2 could not make the archive
     const Utf8ThreadLocale utf8;
 
-    CItemOutput output(outputDir, comm);
     ExtractContext context{&archive, &output, 0, 0};
     std::vector<char> commentBuffer(kCommentBufferSize);
     unrar::OpenArchiveDataEx open{};
@@ -163,34 +161,38 @@ uint64_t ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
     void *handle = unrar::RAROpenArchiveEx(&open);
     if (!handle || open.OpenResult != 0) {
         if (handle) unrar::RARCloseArchive(handle);
-        return 0;
+        return;
     }
     if (archive.m_Options.m_bEncrypted) unrar::RARSetPassword(handle, password.data());
     const int archiveFd = rebuilt.File().Handle();
     const CLibraryReadPosition library(archiveFd);
 
     auto header = std::make_unique<unrar::HeaderDataEx>();
+    std::vector<wchar_t> linkTarget(kLinkTargetCapacity);
     header->CmtBuf = nullptr;
+    header->RedirName = linkTarget.data();
+    header->RedirNameSize = kLinkTargetCapacity;
     // The rebuilt archive is ours: it holds layout.size() items and then its end, so no
     // walk through it needs more reads than that. A library that stands still or goes back
     // is repeating itself.
     const uint64_t readLimit = layout.size() + 1;
     uint64_t reads = 0;
-    uint64_t listed = 0;
     uint64_t lastPosition = 0;
     while (reads < readLimit && !comm.QueryAbort()) {
+        linkTarget[0] = 0;
         const int result = unrar::RARReadHeaderEx(handle, header.get());
         ++reads;
+        ++tally.reads;
         if (result == unrar::ERAR_END_ARCHIVE) break;
         const std::optional<uint64_t> position = library.Current();
         if (position && *position <= lastPosition) break;
         if (position) lastPosition = *position;
         if (result != unrar::ERAR_SUCCESS) {
             unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
-            comm.SendTextFmt(MSG_ERROR, HeaderFailureText(result), {reads});
+            comm.SendTextFmt(MSG_ERROR, HeaderFailureText(result), {tally.reads});
             continue;
         }
-        ++listed;
+        const uint64_t number = ++tally.listed;
         const std::u16string name = ItemName(*header);
         context.unpackedSize = uint64_t{header->UnpSizeHigh} << 32 | header->UnpSize;
         context.delivered = 0;
@@ -201,6 +203,12 @@ uint64_t ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
             // it; stepping over the item keeps the rest of the archive readable.
             unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
             processed = unrar::ERAR_MISSING_PASSWORD;
+        } else if (header->RedirType != 0 && linkTarget[0] != 0) {
+            // Links of the RAR 5.0 format carry their target in the header.
+            const std::string target = Utf16ToUtf8(WideToUtf16(linkTarget.data()));
+            context.unpackedSize = target.size();
+            output.Write(reinterpret_cast<const uint8_t *>(target.data()), target.size());
+            processed = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
         } else if (IsPlainLink(*header) && position && IsItemDataStart(layout, *position)) {
             processed = DeliverLinkTarget(*header, archiveFd, *position, output);
             unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
@@ -209,10 +217,9 @@ uint64_t ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
         }
         const ItemDelivery delivery = output.EndItem();
         if (!delivery.complete) processed = kResultOutputFailed;
-        SendReportRow(comm, {listed, name, context.unpackedSize, delivery.written, processed});
+        SendReportRow(comm, {number, name, context.unpackedSize, delivery.written, processed});
     }
     unrar::RARCloseArchive(handle);
-    return listed;
 }
 
 }  // namespace zeko

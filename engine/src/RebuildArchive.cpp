@@ -1,11 +1,13 @@
 #include "RebuildArchive.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Communicator.h"
 #include "FileEx.h"
 #include "FileServices.h"
 #include "PathNames.h"
+#include "RAR50Defs.h"
 #include "RARFile5.h"
 #include "Scanner.h"
 
@@ -52,7 +54,11 @@ uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const CItemSpan &head, s
     target.Write(header.data(), header.size());
     const uint64_t copied = CopyData(archive.m_CopyBuffer, source, target, head.FullPackSize);
     if (copied != head.FullPackSize) {
-        RewritePackSize(header, copied);
+        if (head.Format == ArchiveFormat::Rar50) {
+            nsRAR50::RewriteDataSize(header, copied);
+        } else {
+            RewritePackSize(header, copied);
+        }
         target.Seek(static_cast<int64_t>(headerAt), kSeekBegin);
         target.Write(header.data(), header.size());
         target.Seek(0, kSeekEnd);
@@ -60,29 +66,64 @@ uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const CItemSpan &head, s
     return headerAt + header.size();
 }
 
-}  // namespace
-
-RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan,
-                             const std::u16string &sourcePath, CFile &target) {
-    CCommunicator &comm = *archive.m_pComm;
+void WriteStart(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const std::u16string &sourcePath,
+                ArchiveFormat format, std::vector<uint8_t> &buffer, CFile &target) {
     const COptions &options = archive.m_Options;
-    std::vector<uint8_t> headerBuffer;
+    if (format == ArchiveFormat::Rar50) {
+        target.Write(nsRAR50::kSignature.data(), nsRAR50::kSignature.size());
+        if (scan.mainHead50 && !options.m_bRecreateMainHead) {
+            ReadHeader(source, scan.mainHead50->HeadPos, scan.mainHead50->HeadSize, buffer);
+            target.Write(buffer.data(), buffer.size());
+            return;
+        }
+        uint64_t flags = 0;
+        if (options.m_bRepairVolume) flags |= nsRAR50::kArchiveVolume;
+        if (options.m_bRepairSolid) flags |= nsRAR50::kArchiveSolid;
+        const auto main = nsRAR50::BuildMainHeader(flags);
+        target.Write(main.data(), main.size());
+        return;
+    }
     target.Write(kMarkerBlock.data(), kMarkerBlock.size());
     if (!scan.mainHead || options.m_bRecreateMainHead) {
         const auto main = BuildMainHeader(MainHeaderFlags(options.m_bRepairVolume, options.m_bRepairSolid, sourcePath));
         target.Write(main.data(), main.size());
     } else {
-        ReadHeader(source, scan.mainHead->HeadPos, scan.mainHead->HeadSize, headerBuffer);
-        target.Write(headerBuffer.data(), headerBuffer.size());
+        ReadHeader(source, scan.mainHead->HeadPos, scan.mainHead->HeadSize, buffer);
+        target.Write(buffer.data(), buffer.size());
     }
+}
+
+}  // namespace
+
+std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan) {
+    std::vector<ArchiveFormat> formats;
+    for (const CItemSpan &span : scan.headers) {
+        if (std::find(formats.begin(), formats.end(), span.Format) == formats.end()) formats.push_back(span.Format);
+        if (formats.size() == 2) break;
+    }
+    if (formats.empty()) formats.push_back(scan.mainHead50 && !scan.mainHead ? ArchiveFormat::Rar50 : ArchiveFormat::Rar15);
+    return formats;
+}
+
+RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const std::u16string &sourcePath,
+                             ArchiveFormat format, CFile &target, size_t &itemsDone) {
+    CCommunicator &comm = *archive.m_pComm;
+    std::vector<uint8_t> headerBuffer;
+    WriteStart(archive, source, scan, sourcePath, format, headerBuffer, target);
 
     const size_t count = scan.headers.size();
     RebuiltLayout layout;
-    layout.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
+    for (const CItemSpan &span : scan.headers) {
+        if (span.Format != format) continue;
         if (comm.QueryAbort()) break;
-        layout.push_back(WriteItem(archive, source, scan.headers[i], headerBuffer, target));
-        comm.SetProgress(static_cast<uint8_t>(static_cast<double>(i + 1) * 100.0 / static_cast<double>(count)));
+        layout.push_back(WriteItem(archive, source, span, headerBuffer, target));
+        ++itemsDone;
+        comm.SetProgress(static_cast<uint8_t>(static_cast<double>(itemsDone) * 100.0 / static_cast<double>(count)));
+    }
+    if (format == ArchiveFormat::Rar50) {
+        // The library reads a RAR 5.0 archive without its end too, but reports it as damaged.
+        const auto end = nsRAR50::BuildEndHeader();
+        target.Write(end.data(), end.size());
     }
     return layout;
 }

@@ -1,5 +1,6 @@
-// Stage 2: one new, well-formed archive with a fresh marker, one main header and every
-// header the scan accepted, each followed by its packed data copied from the source.
+// Stage 2: new, well-formed archives, one per format found, each with a fresh marker, one
+// main header and every header of that format the scan accepted, followed by its packed
+// data copied from the source.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@ class CFile;
 class CFileEx;
 class CRARFile5;
 struct ScanResult;
+enum class ArchiveFormat : uint8_t;
 
 constexpr std::array<uint8_t, 7> kMarkerBlock = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 
@@ -25,9 +27,15 @@ uint16_t MainHeaderFlags(bool volume, bool solid, const std::u16string &sourcePa
 // written; one entry per item.
 using RebuiltLayout = std::vector<uint64_t>;
 
-// Writes the rebuilt archive to target, which is open, empty and positioned at its start.
-// A failed write raises.
-RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan,
-                             const std::u16string &sourcePath, CFile &target);
+// The rebuilt archives a scan calls for: one per format among the items found, in the order
+// each format first appears; one of the format of the main header found when there is no
+// item (RAR 1.5-4.x when there is none either).
+std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan);
+
+// Writes the rebuilt archive of one format, with the items of that format, to target, which
+// is open, empty and positioned at its start. itemsDone counts the items written by all
+// calls of the stage, for its progress. A failed write raises.
+RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const std::u16string &sourcePath,
+                             ArchiveFormat format, CFile &target, size_t &itemsDone);
 
 }  // namespace zeko

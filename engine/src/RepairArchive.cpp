@@ -1,19 +1,28 @@
 #include "RepairArchive.h"
 
+#include <list>
 #include <new>
 
 #include "Communicator.h"
 #include "EngineTexts.h"
 #include "ExtractItems.h"
 #include "FileEx.h"
+#include "ItemOutput.h"
 #include "PathNames.h"
 #include "RARFile5.h"
 #include "RebuildArchive.h"
+#include "RecoveryReport.h"
 #include "Scanner.h"
 #include "TempArchive.h"
 
 namespace zeko {
 namespace {
+
+// One rebuilt archive and where its items' data lie; it never outlives the request.
+struct RebuiltPart {
+    CTempArchive file;
+    RebuiltLayout layout;
+};
 
 void BeginStage(CCommunicator &comm, uint32_t stage) {
     comm.Send(MSG_STAGE, &stage);
@@ -35,7 +44,7 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
     CCommunicator &comm = *archive.m_pComm;
     CFileEx source;
     CFileFailure failure;
-    CTempArchive rebuilt;
+    std::list<RebuiltPart> rebuilt;
     uint64_t listed = 0;
     CopyOptions(options, archive.m_Options);
     const COptions &settings = archive.m_Options;
@@ -54,21 +63,29 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
             comm.SetProgress(100);
 
             BeginStage(comm, 2);
-            RebuiltLayout layout;
-            if (rebuilt.Create(settings.m_strTempDir, failure)) {
-                layout = RebuildArchive(archive, source, scan, sourcePath, rebuilt.File());
-            } else {
-                comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
+            const std::vector<ArchiveFormat> formats = FormatsToRebuild(scan);
+            size_t itemsDone = 0;
+            for (const ArchiveFormat format : formats) {
+                RebuiltPart &part = rebuilt.emplace_back();
+                if (!part.file.Create(settings.m_strTempDir, failure)) {
+                    comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
+                    break;
+                }
+                part.layout = RebuildArchive(archive, source, scan, sourcePath, format, part.file.File(), itemsDone);
             }
             comm.SetProgress(100);
 
             BeginStage(comm, 3);
-            listed = ExtractItems(rebuilt, layout, archive, outputDir);
+            SendReportHeader(comm);
+            CItemOutput output(outputDir, comm);
+            ExtractTally tally;
+            for (RebuiltPart &part : rebuilt) ExtractItems(part.file, part.layout, archive, output, tally);
+            listed = tally.listed;
             comm.SetProgress(100);
 
             const uint64_t count = listed & 0xFFFFFFFFu;
             comm.Send(MSG_ITEM_COUNT, &count);
-            rebuilt.Remove();
+            rebuilt.clear();
             source.Close();
         }
     } catch (const CEngineFailure &caught) {

@@ -10,6 +10,7 @@
 #include "Communicator.h"
 #include "EngineTexts.h"
 #include "FileEx.h"
+#include "RAR50Defs.h"
 
 namespace zeko {
 
@@ -17,30 +18,55 @@ using namespace nsRARDefs5;
 
 namespace {
 
-// Where the type byte lies in a block header.
+// Where the type byte lies in a RAR 1.5-4.x block header.
 constexpr size_t kTypeOffset = 2;
 
-// With this many bytes readable, neither reader can end short in its fixed part, so an
-// offset whose type byte names neither a main nor a file header, or whose fixed part fails
-// the reader's first tests, fails both readers.
+// With this many bytes readable, no reader can end short in its fixed part, so an offset
+// whose type byte names no header the readers look for, or whose fixed part fails the
+// readers' first tests, fails them all.
 constexpr size_t kSettledBytes = kFileHeadFixedSize;
+static_assert(kSettledBytes >= nsRAR50::kQuickTestBytes);
 
 bool IsCandidateType(uint8_t type) { return type == kMainHeadType || type == kFileHeadType; }
 
-// The first index below limit whose byte is a main or file header type, or limit.
-size_t FindCandidateType(const uint8_t *bytes, size_t limit) {
+// A RAR 5.0 header's type follows its CRC and a size of one to three bytes; the types the
+// scan uses are 1 to 4.
+bool IsCandidateType50(const uint8_t *bytes) {
+    const auto used = [](uint8_t type) { return type >= 1 && type <= 4; };
+    if (bytes[4] < 0x80) return used(bytes[5]);
+    if (bytes[5] < 0x80) return used(bytes[6]);
+    return bytes[6] < 0x80 && used(bytes[7]);
+}
+
+bool IsCandidate(const uint8_t *bytes) { return IsCandidateType(bytes[kTypeOffset]) || IsCandidateType50(bytes); }
+
+// The first index below limit at which a header of either format may start, or limit.
+// bytes must hold limit + kSettledBytes - 1 bytes.
+size_t FindCandidate(const uint8_t *bytes, size_t limit) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i main = _mm_set1_epi8(static_cast<char>(kMainHeadType));
     const __m128i file = _mm_set1_epi8(static_cast<char>(kFileHeadType));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i five = _mm_set1_epi8(5);
+    const auto used = [&](__m128i type) { return _mm_and_si128(_mm_cmpgt_epi8(type, zero), _mm_cmplt_epi8(type, five)); };
+    const auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at)); };
     for (; i + 16 <= limit; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, main), _mm_cmpeq_epi8(chunk, file)));
-        if (hits) return i + __builtin_ctz(static_cast<unsigned>(hits));
+        const __m128i type = load(i + kTypeOffset);
+        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(type, main), _mm_cmpeq_epi8(type, file));
+        // Bytes of 0x80 and more compare below zero: they continue a size.
+        const __m128i more4 = _mm_cmplt_epi8(load(i + 4), zero);
+        const __m128i more5 = _mm_cmplt_epi8(load(i + 5), zero);
+        const __m128i more6 = _mm_cmplt_epi8(load(i + 6), zero);
+        hits = _mm_or_si128(hits, _mm_andnot_si128(more4, used(load(i + 5))));
+        hits = _mm_or_si128(hits, _mm_and_si128(more4, _mm_andnot_si128(more5, used(load(i + 6)))));
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(more4, more5), _mm_andnot_si128(more6, used(load(i + 7)))));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask) return i + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
     for (; i < limit; ++i) {
-        if (IsCandidateType(bytes[i])) return i;
+        if (IsCandidate(bytes + i)) return i;
     }
     return limit;
 }
@@ -70,7 +96,7 @@ private:
         const size_t limit = bytes.size() - kSettledBytes + 1;
         size_t settled = 0;
         for (;;) {
-            settled += FindCandidateType(bytes.data() + settled + kTypeOffset, limit - settled);
+            settled += FindCandidate(bytes.data() + settled, limit - settled);
             if (settled == limit || FixedPartPasses(bytes.data() + settled)) break;
             ++settled;  // the reader would reject this one at its first tests
         }
@@ -82,48 +108,84 @@ private:
 
     bool FixedPartPasses(const uint8_t *bytes) {
         CMainHead main;
-        return bytes[kTypeOffset] == kMainHeadType ? MainHeadFixedPartPasses(bytes, main)
-                                                   : FileHeadFixedPartPasses(bytes, m_head);
+        if (bytes[kTypeOffset] == kMainHeadType && MainHeadFixedPartPasses(bytes, main)) return true;
+        if (bytes[kTypeOffset] == kFileHeadType && FileHeadFixedPartPasses(bytes, m_head)) return true;
+        return nsRAR50::QuickTestPasses(bytes);
     }
 
     // One candidate offset: the readers, the header kept or accepted, the next start.
     // Returns false when the source has ended.
     bool ExamineOffset(uint64_t start) {
-        // Where a whole fixed part is readable, the type byte already rules one reader out.
+        // Where a whole fixed part is readable, its first bytes already rule readers out.
         const std::span<const uint8_t> bytes = m_source.PeekWindow(kSettledBytes);
         const bool settled = bytes.size() >= kSettledBytes;
         CMainHead main;
         HeadResult mainResult = HEAD_BAD;
         HeadResult fileResult = HEAD_BAD;
+        HeadResult result50 = HEAD_BAD;
         if (!settled || bytes[kTypeOffset] == kMainHeadType) {
             mainResult = ReadMainHead(m_source, main);
             m_source.Seek(static_cast<int64_t>(start), kSeekBegin);
         }
-        if (!settled || bytes[kTypeOffset] == kFileHeadType) fileResult = ReadFileHead(m_head, m_source);
-        if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT) return false;
+        if (!settled || bytes[kTypeOffset] == kFileHeadType) {
+            fileResult = ReadFileHead(m_head, m_source);
+            m_source.Seek(static_cast<int64_t>(start), kSeekBegin);
+        }
+        if (!settled || nsRAR50::QuickTestPasses(bytes.data())) {
+            result50 = nsRAR50::ReadHead(m_source, m_head50);
+            m_source.Seek(static_cast<int64_t>(start), kSeekBegin);
+        }
+        if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT && result50 == HEAD_SHORT) return false;
         m_source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
 
         if (mainResult == HEAD_OK && m_result.headers.empty() && !m_result.mainHead) {
             m_result.mainHead = std::make_unique<CMainHead>(main);
         }
+        uint64_t next = start + 1;
         if (fileResult == HEAD_OK) {
-            Accept();
-            m_source.Seek(static_cast<int64_t>(start + m_head.HeadSize + m_head.FullPackSize), kSeekBegin);
+            Accept(m_head.DisplayName(), m_head.FullPackSize, m_head.FullUnpSize,
+                   {m_head.HeadPos, m_head.FullPackSize, m_head.HeadSize, ArchiveFormat::Rar15});
+            next = start + m_head.HeadSize + m_head.FullPackSize;
+        } else if (result50 == HEAD_OK) {
+            next = Keep50(start);
         }
-        if (!m_fastScan || m_source.GetPosition() <= start) m_source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
+        if (m_fastScan && next > start) m_source.Seek(static_cast<int64_t>(next), kSeekBegin);
         if (m_length != 0) m_comm.SetProgress(ScanPercent(m_source.GetPosition(), m_length));
         return true;
     }
 
-    void Accept() {
+    // A RAR 5.0 header that passed: an item, the main header, the encryption header, or a
+    // service header whose data the scan may step over. Returns where the fast scan goes on.
+    uint64_t Keep50(uint64_t start) {
+        const nsRAR50::CHead50 &head = m_head50;
+        const uint64_t end = start + head.HeadSize + head.DataSize;
+        switch (head.Type) {
+            case nsRAR50::kMainHead:
+                if (!m_result.mainHead50 && !m_result.Holds(ArchiveFormat::Rar50)) {
+                    m_result.mainHead50 = CItemSpan{start, 0, head.HeadSize, ArchiveFormat::Rar50};
+                }
+                return start + head.HeadSize;
+            case nsRAR50::kEncryptionHead: m_result.encryptedHeaders50 = true; return start + head.HeadSize;
+            case nsRAR50::kServiceHead:
+                // The quick-open cache holds copies of the file headers; they are no items.
+                if (head.Name == u"QO") m_cacheEnd = std::max(m_cacheEnd, end);
+                return end;
+            default:
+                if (start < m_cacheEnd) return start + 1;
+                Accept(head.Name, head.DataSize, head.UnpSize, {start, head.DataSize, head.HeadSize, ArchiveFormat::Rar50});
+                return end;
+        }
+    }
+
+    void Accept(const std::u16string &name, uint64_t packed, uint64_t unpacked, const CItemSpan &span) {
         const uint64_t number = ++m_result.itemCount;
         m_comm.Send(MSG_LOG, u"-");
         m_comm.SendTextFmt(MSG_LOG, kTextStartItem, {number});
         m_comm.SendText(MSG_LOG, kTextCollectDetails);
-        m_comm.SendTextFmt(MSG_LOG, kTextItemName, {m_head.DisplayName()});
-        m_comm.SendTextFmt(MSG_LOG, kTextPackedSize, {m_head.FullPackSize});
-        m_comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {m_head.FullUnpSize});
-        m_result.headers.push_back({m_head.HeadPos, m_head.FullPackSize, m_head.HeadSize});
+        m_comm.SendTextFmt(MSG_LOG, kTextItemName, {name});
+        m_comm.SendTextFmt(MSG_LOG, kTextPackedSize, {packed});
+        m_comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {unpacked});
+        m_result.headers.push_back(span);
         m_comm.SendTextFmt(MSG_LOG, kTextFinishItem, {number});
         m_comm.Send(MSG_LOG, u"-");
     }
@@ -153,9 +215,15 @@ private:
     ScanResult &m_result;
     uint64_t m_length = 0;
     CFileHead m_head;
+    nsRAR50::CHead50 m_head50;
+    uint64_t m_cacheEnd = 0;
 };
 
 }  // namespace
+
+bool ScanResult::Holds(ArchiveFormat format) const {
+    return std::any_of(headers.begin(), headers.end(), [&](const CItemSpan &span) { return span.Format == format; });
+}
 
 uint8_t ScanPercent(uint64_t position, uint64_t length) {
     const double percent = static_cast<double>(position) * 100.0 / static_cast<double>(length);

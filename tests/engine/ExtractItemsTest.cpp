@@ -4,6 +4,7 @@
 
 #include "Communicator.h"
 #include "ExtractItems.h"
+#include "ItemOutput.h"
 #include "MessageLog.h"
 #include "RARFile5.h"
 #include "RarFixture.h"
@@ -41,7 +42,10 @@ TEST(ExtractItems, AClaimThatSendsTheLibraryBackEndsTheWalk) {
     log.stop = [](uint64_t question) { return question >= kGiveUp; };
     CCommunicator comm(&test::MessageLog::Callback, &log);
     CRARFile5 archive(&comm);
-    const uint64_t listed = ExtractItems(rebuilt, {firstData, secondData}, archive, test::U16(out / "items"));
+    CItemOutput output(test::U16(out / "items"), comm);
+    ExtractTally tally;
+    ExtractItems(rebuilt, {firstData, secondData}, archive, output, tally);
+    const uint64_t listed = tally.listed;
 
     EXPECT_LT(log.abortQuestions, 100u) << "the walk ended by itself";
     EXPECT_GE(listed, 1u);

@@ -37,7 +37,8 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     Rebuilt result;
     CFile target;
     EXPECT_TRUE(target.Open(test::U16(dir / "rebuilt"), OpenMode::WriteTruncate, nullptr));
-    result.layout = RebuildArchive(archive, file, scan, test::U16(dir / sourceName), target);
+    size_t done = 0;
+    result.layout = RebuildArchive(archive, file, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, target, done);
     result.items = result.layout.size();
     target.Close();
     result.bytes = test::ReadBytes(dir / "rebuilt");

@@ -6,6 +6,7 @@
 #include "EngineTexts.h"
 #include "FileEx.h"
 #include "MessageLog.h"
+#include "RAR50Defs.h"
 #include "RarFixture.h"
 #include "Scanner.h"
 #include "TestFiles.h"
@@ -18,10 +19,26 @@ namespace {
 
 // The scan as it reads when every offset is handled one by one: the reference the
 // scanner's shortcuts must agree with, message for message.
+void Accept(CCommunicator &comm, ScanResult &result, const std::u16string &name, uint64_t packed, uint64_t unpacked,
+            const CItemSpan &span) {
+    const uint64_t n = ++result.itemCount;
+    comm.Send(MSG_LOG, u"-");
+    comm.SendTextFmt(MSG_LOG, kTextStartItem, {n});
+    comm.SendText(MSG_LOG, kTextCollectDetails);
+    comm.SendTextFmt(MSG_LOG, kTextItemName, {name});
+    comm.SendTextFmt(MSG_LOG, kTextPackedSize, {packed});
+    comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {unpacked});
+    result.headers.push_back(span);
+    comm.SendTextFmt(MSG_LOG, kTextFinishItem, {n});
+    comm.Send(MSG_LOG, u"-");
+}
+
 void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result) {
     source.Seek(0, kSeekBegin);
     const uint64_t length = source.GetLength();
     CFileHead head;
+    nsRAR50::CHead50 head50;
+    uint64_t cacheEnd = 0;
     for (;;) {
         if (comm.QueryAbort()) break;
         const uint64_t start = source.GetPosition();
@@ -29,24 +46,35 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
         const HeadResult mainResult = ReadMainHead(source, main);
         source.Seek(static_cast<int64_t>(start), kSeekBegin);
         const HeadResult fileResult = ReadFileHead(head, source);
-        if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT) break;
-        source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
+        source.Seek(static_cast<int64_t>(start), kSeekBegin);
+        const HeadResult result50 = nsRAR50::ReadHead(source, head50);
+        if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT && result50 == HEAD_SHORT) break;
         if (mainResult == HEAD_OK && result.headers.empty() && !result.mainHead)
             result.mainHead = std::make_unique<CMainHead>(main);
+        uint64_t next = start + 1;
         if (fileResult == HEAD_OK) {
-            const uint64_t n = ++result.itemCount;
-            comm.Send(MSG_LOG, u"-");
-            comm.SendTextFmt(MSG_LOG, kTextStartItem, {n});
-            comm.SendText(MSG_LOG, kTextCollectDetails);
-            comm.SendTextFmt(MSG_LOG, kTextItemName, {head.FileNameW.empty() ? head.FileName : head.FileNameW});
-            comm.SendTextFmt(MSG_LOG, kTextPackedSize, {head.FullPackSize});
-            comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {head.FullUnpSize});
-            result.headers.push_back({head.HeadPos, head.FullPackSize, head.HeadSize});
-            comm.SendTextFmt(MSG_LOG, kTextFinishItem, {n});
-            comm.Send(MSG_LOG, u"-");
-            source.Seek(static_cast<int64_t>(start + head.HeadSize + head.FullPackSize), kSeekBegin);
+            Accept(comm, result, head.FileNameW.empty() ? head.FileName : head.FileNameW, head.FullPackSize, head.FullUnpSize,
+                   {head.HeadPos, head.FullPackSize, head.HeadSize, ArchiveFormat::Rar15});
+            next = start + head.HeadSize + head.FullPackSize;
+        } else if (result50 == HEAD_OK) {
+            const uint64_t end = start + head50.HeadSize + head50.DataSize;
+            if (head50.Type == nsRAR50::kMainHead) {
+                if (!result.mainHead50 && !result.Holds(ArchiveFormat::Rar50))
+                    result.mainHead50 = CItemSpan{start, 0, head50.HeadSize, ArchiveFormat::Rar50};
+                next = start + head50.HeadSize;
+            } else if (head50.Type == nsRAR50::kEncryptionHead) {
+                result.encryptedHeaders50 = true;
+                next = start + head50.HeadSize;
+            } else if (head50.Type == nsRAR50::kServiceHead) {
+                if (head50.Name == u"QO") cacheEnd = std::max(cacheEnd, end);
+                next = end;
+            } else if (head50.Type == nsRAR50::kFileHead && start >= cacheEnd) {
+                Accept(comm, result, head50.Name, head50.DataSize, head50.UnpSize,
+                       {start, head50.DataSize, head50.HeadSize, ArchiveFormat::Rar50});
+                next = end;
+            }
         }
-        if (!fastScan || source.GetPosition() <= start) source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
+        source.Seek(static_cast<int64_t>(fastScan && next > start ? next : start + 1), kSeekBegin);
         if (length != 0) comm.SetProgress(ScanPercent(source.GetPosition(), length));
     }
     comm.SetProgress(100);

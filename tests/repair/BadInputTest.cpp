@@ -105,15 +105,3 @@ TEST_F(BadInput, HostileArchivesEndNormally) {
     }
     EXPECT_GT(tried, 0u);
 }
-
-TEST_F(BadInput, Rar5ArchivesYieldNoItems) {
-    ZEKO_REQUIRE_CORPUS(corpus);
-    for (const auto &entry : fs::directory_iterator(corpus / "rar5")) {
-        SCOPED_TRACE(entry.path().filename().string());
-        fs::copy_file(entry.path(), work / "source", fs::copy_options::overwrite_existing);
-        RepairHost host;
-        EXPECT_EQ(Repair(work / "source", host), 0);
-        EXPECT_EQ(host.ItemCount(), 0u);
-        EXPECT_TRUE(host.ReportRows().empty());
-    }
-}
