@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string_view>
-#include <vector>
 
 #include "FileEx.h"
 #include "Utf.h"
@@ -41,27 +41,37 @@ public:
 
     bool Vint(uint64_t &value) {
         const size_t used = ReadVint(m_bytes.subspan(m_at), value);
+        if (used == 0 && m_bytes.size() - m_at < kLongestVint) m_ranOut = true;
         m_at += used;
         return used != 0;
     }
     bool Vint(uint64_t &value, uint64_t largest) { return Vint(value) && value <= largest; }
     bool U32(uint32_t &value) {
-        if (m_bytes.size() - m_at < 4) return false;
+        if (!Have(4)) return false;
         value = Le32(m_bytes.data() + m_at);
         m_at += 4;
         return true;
     }
     bool Bytes(size_t count, std::span<const uint8_t> &out) {
-        if (m_bytes.size() - m_at < count) return false;
+        if (!Have(count)) return false;
         out = m_bytes.subspan(m_at, count);
         m_at += count;
         return true;
     }
     size_t Left() const { return m_bytes.size() - m_at; }
+    // Whether a field failed only because the bytes given ended.
+    bool RanOut() const { return m_ranOut; }
 
 private:
+    bool Have(size_t count) {
+        if (m_bytes.size() - m_at >= count) return true;
+        m_ranOut = true;
+        return false;
+    }
+
     std::span<const uint8_t> m_bytes;
     size_t m_at = 0;
+    bool m_ranOut = false;
 };
 
 bool IsPlausibleName(std::span<const uint8_t> name) {
@@ -131,13 +141,29 @@ size_t ReadVint(std::span<const uint8_t> bytes, uint64_t &value) {
     return 0;
 }
 
+bool IsSignature(const uint8_t *bytes) { return std::equal(kSignature.begin(), kSignature.end(), bytes); }
+
 bool QuickTestPasses(const uint8_t *bytes) {
     uint64_t size = 0;
     size_t length = 0;
     if (!ReadSizeField({bytes + 4, kLongestSizeVint}, size, length)) return false;
-    const uint8_t type = bytes[4 + length];
-    const uint8_t flags = bytes[5 + length];
-    return type >= kMainHead && type <= kEncryptionHead && flags <= kKnownHeadFlags;
+    size_t at = 4 + length;
+    const uint8_t type = bytes[at++];
+    const uint8_t flags = bytes[at++];
+    if ((type != kFileHead && type != kServiceHead) || flags > kKnownHeadFlags) return false;
+    // Step over the extra area's size, which fits the header, and the data size.
+    uint64_t value = 0;
+    if (flags & kHeadExtra) {
+        const size_t used = ReadVint({bytes + at, kLongestSizeVint}, value);
+        if (used == 0 || value >= size) return false;
+        at += used;
+    }
+    if (flags & kHeadData) {
+        const size_t used = ReadVint({bytes + at, kLongestVint}, value);
+        if (used == 0) return false;
+        at += used;
+    }
+    return bytes[at] <= kKnownFileFlags;
 }
 
 HeadResult ParseHead(std::span<const uint8_t> bytes, CHead50 &head) {
@@ -146,16 +172,20 @@ HeadResult ParseHead(std::span<const uint8_t> bytes, CHead50 &head) {
     size_t length = 0;
     if (!ReadSizeField(bytes.subspan(4), size, length)) return nsRARDefs5::HEAD_BAD;
     const size_t total = 4 + length + static_cast<size_t>(size);
-    if (bytes.size() < total) return nsRARDefs5::HEAD_SHORT;
-
-    FieldReader fields(bytes.subspan(4 + length, static_cast<size_t>(size)));
+    // Where the header runs past the bytes given, its fields are still tested as far as
+    // they go: most places are ruled out without reading more.
+    const bool whole = bytes.size() >= total;
+    FieldReader fields(bytes.subspan(4 + length, std::min<size_t>(static_cast<size_t>(size), bytes.size() - 4 - length)));
+    const auto verdict = [&] { return !whole && fields.RanOut() ? nsRARDefs5::HEAD_SHORT : nsRARDefs5::HEAD_BAD; };
     uint64_t type = 0;
     head.ExtraSize = head.DataSize = 0;
-    if (!fields.Vint(type, kEndHead) || type == 0 || !fields.Vint(head.Flags, kKnownHeadFlags)) return nsRARDefs5::HEAD_BAD;
+    if (!fields.Vint(type, kEndHead) || type == 0 || !fields.Vint(head.Flags, kKnownHeadFlags)) return verdict();
     head.Type = static_cast<uint8_t>(type);
-    if ((head.Flags & kHeadExtra) && !fields.Vint(head.ExtraSize, size)) return nsRARDefs5::HEAD_BAD;
-    if ((head.Flags & kHeadData) && !fields.Vint(head.DataSize, kLargestSize)) return nsRARDefs5::HEAD_BAD;
-    if (!ReadTypeFields(fields, head) || fields.Left() != head.ExtraSize) return nsRARDefs5::HEAD_BAD;
+    if ((head.Flags & kHeadExtra) && !fields.Vint(head.ExtraSize, size)) return verdict();
+    if ((head.Flags & kHeadData) && !fields.Vint(head.DataSize, kLargestSize)) return verdict();
+    if (!ReadTypeFields(fields, head)) return verdict();
+    if (!whole) return nsRARDefs5::HEAD_SHORT;
+    if (fields.Left() != head.ExtraSize) return nsRARDefs5::HEAD_BAD;
 
     head.HeadCRC = Le32(bytes.data());
     if (Crc32(bytes.subspan(4, total - 4)) != head.HeadCRC) return nsRARDefs5::HEAD_BAD;
@@ -164,19 +194,17 @@ HeadResult ParseHead(std::span<const uint8_t> bytes, CHead50 &head) {
 }
 
 HeadResult ReadHead(CFileEx &source, CHead50 &head) {
-    static thread_local std::vector<uint8_t> buffer;
+    static thread_local std::array<uint8_t, kLargestHead> buffer;
+    constexpr size_t kStart = 4 + kLongestSizeVint;
     head.HeadPos = source.GetPosition();
-    buffer.resize(4 + kLongestSizeVint);
-    if (source.Read(buffer.data(), buffer.size()) != buffer.size()) return nsRARDefs5::HEAD_SHORT;
+    if (source.Read(buffer.data(), kStart) != kStart) return nsRARDefs5::HEAD_SHORT;
     uint64_t size = 0;
     size_t length = 0;
     if (!ReadSizeField(std::span<const uint8_t>(buffer).subspan(4), size, length)) return nsRARDefs5::HEAD_BAD;
     const size_t total = 4 + length + static_cast<size_t>(size);
-    if (total > buffer.size()) {
-        const size_t have = buffer.size();
-        buffer.resize(total);
-        if (source.Read(buffer.data() + have, total - have) != total - have) return nsRARDefs5::HEAD_SHORT;
-    }
+    // A header that the source ends inside is a bad one here: the source has room for
+    // other headers behind this place.
+    if (total > kStart && source.Read(buffer.data() + kStart, total - kStart) != total - kStart) return nsRARDefs5::HEAD_BAD;
     const HeadResult result = ParseHead(std::span<const uint8_t>(buffer).first(total), head);
     if (result == nsRARDefs5::HEAD_OK) source.Seek(static_cast<int64_t>(head.HeadPos + total), kSeekBegin);
     return result;

@@ -20,6 +20,9 @@ using nsRARDefs5::HeadResult;
 
 constexpr std::array<uint8_t, 8> kSignature = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x01, 0x00};
 
+// Whether the signature starts at bytes, which hold at least its size.
+bool IsSignature(const uint8_t *bytes);
+
 enum HeadType : uint8_t {
     kMainHead = 1,
     kFileHead = 2,
@@ -50,8 +53,9 @@ constexpr uint64_t kArchiveSolid = 0x0004;
 // header this size still fits the source reader's window.
 constexpr size_t kLargestHead = 65536;
 constexpr size_t kLargestName = 8192;
-// Bytes the quick test needs: the CRC, a size of up to three bytes, the type and the flags.
-constexpr size_t kQuickTestBytes = 12;
+// Bytes the quick test needs: the CRC, a size of up to three bytes, the type, the flags,
+// the extra area's size (below the header's), the data size and a file header's flags.
+constexpr size_t kQuickTestBytes = 4 + 3 + 1 + 1 + 3 + 10 + 1;
 
 struct CHead50 {
     uint64_t HeadPos = 0;
@@ -79,17 +83,20 @@ struct CHead50 {
 // within ten bytes.
 size_t ReadVint(std::span<const uint8_t> bytes, uint64_t &value);
 
-// The cheap first tests at a place whose next kQuickTestBytes bytes are given: a header
-// size that fits, a type the engine uses and known flags. Most places that fail them fail
-// here, before any CRC is computed.
+// The cheap first tests for a file or service header at a place whose next
+// kQuickTestBytes bytes are given: a header size that fits, known flags and known file
+// flags. Most places that fail them fail here, before any CRC is computed. (Main and
+// encryption headers are looked for right behind a signature only.)
 bool QuickTestPasses(const uint8_t *bytes);
 
 // Reads a whole header from bytes, which begin at its CRC: HEAD_SHORT when more bytes are
-// needed than given, HEAD_BAD when a field or the CRC rules it out.
+// needed than given and the fields given pass, HEAD_BAD when a field or the CRC rules it
+// out.
 HeadResult ParseHead(std::span<const uint8_t> bytes, CHead50 &head);
 
-// The same at the source's position; leaves the position right behind the header after
-// HEAD_OK, anywhere otherwise.
+// The same at the source's position: HEAD_SHORT only where the source ends before a header
+// could even say its size. Leaves the position right behind the header after HEAD_OK,
+// anywhere otherwise.
 HeadResult ReadHead(CFileEx &source, CHead50 &head);
 
 // Makes a whole header, as ParseHead accepted it, claim dataSize bytes of data, and gives it

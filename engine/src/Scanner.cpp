@@ -29,44 +29,65 @@ static_assert(kSettledBytes >= nsRAR50::kQuickTestBytes);
 
 bool IsCandidateType(uint8_t type) { return type == kMainHeadType || type == kFileHeadType; }
 
-// A RAR 5.0 header's type follows its CRC and a size of one to three bytes; the types the
-// scan uses are 1 to 4.
+// A RAR 5.0 file or service header's type (2 or 3) follows its CRC and a size of one to
+// three bytes, and the flags after the type take one byte. A size of three bytes stays
+// below the largest header the reader takes only with a last byte of at most 4. Main and
+// encryption headers are looked for behind a signature, whose third byte is a block type
+// of the other format.
 bool IsCandidateType50(const uint8_t *bytes) {
-    const auto used = [](uint8_t type) { return type >= 1 && type <= 4; };
-    if (bytes[4] < 0x80) return used(bytes[5]);
-    if (bytes[5] < 0x80) return used(bytes[6]);
-    return bytes[6] < 0x80 && used(bytes[7]);
+    const auto used = [](const uint8_t *type) { return (type[0] & 0xFE) == 2 && type[1] < 0x80; };
+    if (bytes[4] < 0x80) return used(bytes + 5);
+    if (bytes[5] < 0x80) return used(bytes + 6);
+    return bytes[6] <= 4 && used(bytes + 7);
 }
 
-bool IsCandidate(const uint8_t *bytes) { return IsCandidateType(bytes[kTypeOffset]) || IsCandidateType50(bytes); }
+bool IsCandidate(const uint8_t *bytes) {
+    return IsCandidateType(bytes[kTypeOffset]) || bytes[kTypeOffset] == kMarkHeadType || IsCandidateType50(bytes);
+}
 
-// The first index below limit at which a header of either format may start, or limit.
-// bytes must hold limit + kSettledBytes - 1 bytes.
-size_t FindCandidate(const uint8_t *bytes, size_t limit) {
+// The first index below limit at which a header of either format may start and passes,
+// or limit. bytes must hold limit + kSettledBytes - 1 bytes.
+template <typename Passes>
+size_t FindPassing(const uint8_t *bytes, size_t limit, Passes passes) {
     size_t i = 0;
 #if defined(__SSE2__)
+    const __m128i mark = _mm_set1_epi8(static_cast<char>(kMarkHeadType));
     const __m128i main = _mm_set1_epi8(static_cast<char>(kMainHeadType));
+    const __m128i signatureR = _mm_set1_epi8(static_cast<char>(nsRAR50::kSignature[0]));
+    const __m128i signatureBang = _mm_set1_epi8(static_cast<char>(nsRAR50::kSignature[3]));
     const __m128i file = _mm_set1_epi8(static_cast<char>(kFileHeadType));
     const __m128i zero = _mm_setzero_si128();
     const __m128i five = _mm_set1_epi8(5);
-    const auto used = [&](__m128i type) { return _mm_and_si128(_mm_cmpgt_epi8(type, zero), _mm_cmplt_epi8(type, five)); };
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i notOne = _mm_set1_epi8(static_cast<char>(0xFE));
+    const auto used = [&](__m128i type) { return _mm_cmpeq_epi8(_mm_and_si128(type, notOne), two); };
     const auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at)); };
     for (; i + 16 <= limit; i += 16) {
+        // A main or file header of RAR 1.5-4.x, or a signature ("Rar!" and more).
         const __m128i type = load(i + kTypeOffset);
         __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(type, main), _mm_cmpeq_epi8(type, file));
+        const __m128i rar = _mm_and_si128(_mm_cmpeq_epi8(load(i), signatureR), _mm_cmpeq_epi8(type, mark));
+        hits = _mm_or_si128(hits, _mm_and_si128(rar, _mm_cmpeq_epi8(load(i + 3), signatureBang)));
         // Bytes of 0x80 and more compare below zero: they continue a size.
-        const __m128i more4 = _mm_cmplt_epi8(load(i + 4), zero);
-        const __m128i more5 = _mm_cmplt_epi8(load(i + 5), zero);
-        const __m128i more6 = _mm_cmplt_epi8(load(i + 6), zero);
-        hits = _mm_or_si128(hits, _mm_andnot_si128(more4, used(load(i + 5))));
-        hits = _mm_or_si128(hits, _mm_and_si128(more4, _mm_andnot_si128(more5, used(load(i + 6)))));
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(more4, more5), _mm_andnot_si128(more6, used(load(i + 7)))));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask) return i + __builtin_ctz(static_cast<unsigned>(mask));
+        const __m128i b4 = load(i + 4), b5 = load(i + 5), b6 = load(i + 6), b7 = load(i + 7), b8 = load(i + 8);
+        const __m128i more4 = _mm_cmplt_epi8(b4, zero);
+        const __m128i more5 = _mm_cmplt_epi8(b5, zero);
+        const __m128i more6 = _mm_cmplt_epi8(b6, zero);
+        const __m128i more7 = _mm_cmplt_epi8(b7, zero);
+        const __m128i more8 = _mm_cmplt_epi8(b8, zero);
+        hits = _mm_or_si128(hits, _mm_andnot_si128(_mm_or_si128(more4, more6), used(b5)));
+        hits = _mm_or_si128(hits, _mm_and_si128(more4, _mm_andnot_si128(_mm_or_si128(more5, more7), used(b6))));
+        const __m128i smallLast = _mm_cmplt_epi8(b6, five);  // negative bytes count too, but more6 rules them out
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(more4, more5),
+                                                _mm_andnot_si128(_mm_or_si128(more6, more8), _mm_and_si128(smallLast, used(b7)))));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (passes(at)) return at;
+        }
     }
 #endif
     for (; i < limit; ++i) {
-        if (IsCandidate(bytes + i)) return i;
+        if (IsCandidate(bytes + i) && passes(i)) return i;
     }
     return limit;
 }
@@ -94,23 +115,26 @@ private:
         const std::span<const uint8_t> bytes = m_source.PeekWindow(kSettledBytes);
         if (bytes.size() < kSettledBytes) return false;
         const size_t limit = bytes.size() - kSettledBytes + 1;
-        size_t settled = 0;
-        for (;;) {
-            settled += FindCandidate(bytes.data() + settled, limit - settled);
-            if (settled == limit || FixedPartPasses(bytes.data() + settled)) break;
-            ++settled;  // the reader would reject this one at its first tests
-        }
+        // Offsets that fail the readers' first tests are settled too.
+        const size_t settled =
+            FindPassing(bytes.data(), limit, [&](size_t at) { return FixedPartPasses(bytes.subspan(at)); });
         if (settled == 0) return false;
         ReportProgressUpTo(start + 1, start + settled);
         m_source.Seek(static_cast<int64_t>(start + settled), kSeekBegin);
         return true;
     }
 
-    bool FixedPartPasses(const uint8_t *bytes) {
+    // bytes runs from the offset to the end of the read window.
+    bool FixedPartPasses(std::span<const uint8_t> bytes) {
         CMainHead main;
-        if (bytes[kTypeOffset] == kMainHeadType && MainHeadFixedPartPasses(bytes, main)) return true;
-        if (bytes[kTypeOffset] == kFileHeadType && FileHeadFixedPartPasses(bytes, m_head)) return true;
-        return nsRAR50::QuickTestPasses(bytes);
+        const uint8_t type = bytes[kTypeOffset];
+        if (type == kMainHeadType && MainHeadFixedPartPasses(bytes.data(), main)) return true;
+        if (type == kFileHeadType && FileHeadFixedPartPasses(bytes.data(), m_head)) return true;
+        if (type == kMarkHeadType) return nsRAR50::IsSignature(bytes.data());
+        // A RAR 5.0 header is read whole from the window where it fits in it; only one that
+        // passes, or that runs past the window, is left for the reader.
+        return IsCandidateType50(bytes.data()) && nsRAR50::QuickTestPasses(bytes.data()) &&
+               nsRAR50::ParseHead(bytes, m_head50) != HEAD_BAD;
     }
 
     // One candidate offset: the readers, the header kept or accepted, the next start.
@@ -134,7 +158,11 @@ private:
         if (!settled || nsRAR50::QuickTestPasses(bytes.data())) {
             result50 = nsRAR50::ReadHead(m_source, m_head50);
             m_source.Seek(static_cast<int64_t>(start), kSeekBegin);
+            if (result50 == HEAD_OK && m_head50.Type != nsRAR50::kFileHead && m_head50.Type != nsRAR50::kServiceHead) {
+                result50 = HEAD_BAD;
+            }
         }
+        if (bytes.size() >= nsRAR50::kSignature.size() && nsRAR50::IsSignature(bytes.data())) KeepHeadBehindSignature(start);
         if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT && result50 == HEAD_SHORT) return false;
         m_source.Seek(static_cast<int64_t>(start + 1), kSeekBegin);
 
@@ -154,18 +182,27 @@ private:
         return true;
     }
 
-    // A RAR 5.0 header that passed: an item, the main header, the encryption header, or a
-    // service header whose data the scan may step over. Returns where the fast scan goes on.
+    // The header right behind a RAR 5.0 signature: the main header, or the encryption
+    // header of an archive whose headers are all encrypted.
+    void KeepHeadBehindSignature(uint64_t signature) {
+        const uint64_t at = signature + nsRAR50::kSignature.size();
+        m_source.Seek(static_cast<int64_t>(at), kSeekBegin);
+        nsRAR50::CHead50 head;
+        if (nsRAR50::ReadHead(m_source, head) == HEAD_OK) {
+            if (head.Type == nsRAR50::kEncryptionHead) m_result.encryptedHeaders50 = true;
+            if (head.Type == nsRAR50::kMainHead && !m_result.mainHead50 && !m_result.Holds(ArchiveFormat::Rar50)) {
+                m_result.mainHead50 = CItemSpan{at, 0, head.HeadSize, ArchiveFormat::Rar50};
+            }
+        }
+        m_source.Seek(static_cast<int64_t>(signature), kSeekBegin);
+    }
+
+    // A RAR 5.0 file or service header that passed: an item, or a service header whose data
+    // the scan may step over. Returns where the fast scan goes on.
     uint64_t Keep50(uint64_t start) {
         const nsRAR50::CHead50 &head = m_head50;
         const uint64_t end = start + head.HeadSize + head.DataSize;
         switch (head.Type) {
-            case nsRAR50::kMainHead:
-                if (!m_result.mainHead50 && !m_result.Holds(ArchiveFormat::Rar50)) {
-                    m_result.mainHead50 = CItemSpan{start, 0, head.HeadSize, ArchiveFormat::Rar50};
-                }
-                return start + head.HeadSize;
-            case nsRAR50::kEncryptionHead: m_result.encryptedHeaders50 = true; return start + head.HeadSize;
             case nsRAR50::kServiceHead:
                 // The quick-open cache holds copies of the file headers; they are no items.
                 if (head.Name == u"QO") m_cacheEnd = std::max(m_cacheEnd, end);

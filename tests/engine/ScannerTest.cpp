@@ -47,7 +47,18 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
         source.Seek(static_cast<int64_t>(start), kSeekBegin);
         const HeadResult fileResult = ReadFileHead(head, source);
         source.Seek(static_cast<int64_t>(start), kSeekBegin);
-        const HeadResult result50 = nsRAR50::ReadHead(source, head50);
+        HeadResult result50 = nsRAR50::ReadHead(source, head50);
+        if (result50 == HEAD_OK && head50.Type != nsRAR50::kFileHead && head50.Type != nsRAR50::kServiceHead) result50 = HEAD_BAD;
+        uint8_t signature[8];
+        source.Seek(static_cast<int64_t>(start), kSeekBegin);
+        if (source.Read(signature, sizeof signature) == sizeof signature && nsRAR50::IsSignature(signature)) {
+            nsRAR50::CHead50 behind;
+            if (nsRAR50::ReadHead(source, behind) == HEAD_OK) {
+                if (behind.Type == nsRAR50::kEncryptionHead) result.encryptedHeaders50 = true;
+                if (behind.Type == nsRAR50::kMainHead && !result.mainHead50 && !result.Holds(ArchiveFormat::Rar50))
+                    result.mainHead50 = CItemSpan{start + 8, 0, behind.HeadSize, ArchiveFormat::Rar50};
+            }
+        }
         if (mainResult == HEAD_SHORT && fileResult == HEAD_SHORT && result50 == HEAD_SHORT) break;
         if (mainResult == HEAD_OK && result.headers.empty() && !result.mainHead)
             result.mainHead = std::make_unique<CMainHead>(main);
@@ -58,14 +69,7 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
             next = start + head.HeadSize + head.FullPackSize;
         } else if (result50 == HEAD_OK) {
             const uint64_t end = start + head50.HeadSize + head50.DataSize;
-            if (head50.Type == nsRAR50::kMainHead) {
-                if (!result.mainHead50 && !result.Holds(ArchiveFormat::Rar50))
-                    result.mainHead50 = CItemSpan{start, 0, head50.HeadSize, ArchiveFormat::Rar50};
-                next = start + head50.HeadSize;
-            } else if (head50.Type == nsRAR50::kEncryptionHead) {
-                result.encryptedHeaders50 = true;
-                next = start + head50.HeadSize;
-            } else if (head50.Type == nsRAR50::kServiceHead) {
+            if (head50.Type == nsRAR50::kServiceHead) {
                 if (head50.Name == u"QO") cacheEnd = std::max(cacheEnd, end);
                 next = end;
             } else if (head50.Type == nsRAR50::kFileHead && start >= cacheEnd) {
