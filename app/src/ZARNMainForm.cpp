@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -24,6 +25,7 @@
 #include "DragEdit.h"
 #include "IniFile.h"
 #include "MessageService.h"
+#include "ProgramCommandLine.h"
 #include "ProgramFormat.h"
 #include "Setting.h"
 #include "SpecStrings.h"
@@ -56,11 +58,6 @@ QToolButton *HeaderButton(QWidget *parent, int tag, QButtonGroup *group) {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     group->addButton(button, tag);
     return button;
-}
-
-// A switch of the command line: "-X" or "/X", one letter.
-bool IsSwitch(const QString &argument) {
-    return argument.size() == 2 && (argument[0] == u'-' || argument[0] == u'/') && argument[1].isLetter();
 }
 
 }  // namespace
@@ -287,24 +284,15 @@ bool TZARNMainForm::FormCreate(const QStringList &arguments) {
 bool TZARNMainForm::ProcessCommandLine(const QStringList &arguments) {
     if (arguments.isEmpty()) return false;
     show();
-    QString source;
-    bool openFixed = false, exitAfter = false;
-    for (const QString &argument : arguments) {
-        if (IsSwitch(argument)) {
-            openFixed = openFixed || argument[1].toUpper() == u'O';
-            exitAfter = exitAfter || argument[1].toUpper() == u'E';
-        } else if (source.isEmpty()) {
-            source = argument;
-        }
-    }
-    if (!QFileInfo(source).isFile()) {
-        ShowMessage(this, MessageKind::Error, FormatText(ZarnStr(SOpenFileError), {source}), kButtonOK);
+    const ProgramCommandLine line = ParseProgramCommandLine(arguments);
+    if (!QFileInfo(line.source).isFile()) {
+        ShowMessage(this, MessageKind::Error, FormatText(ZarnStr(SOpenFileError), {line.source}), kButtonOK);
         return false;
     }
-    txtSrcFile->setText(source);
-    chkOpenFixed->setChecked(openFixed);
+    txtSrcFile->setText(line.source);
+    chkOpenFixed->setChecked(line.openFixed);
     btnRepairClick();
-    return exitAfter;
+    return line.exitAfter || m_destroyed;
 }
 
 void TZARNMainForm::FormDestroy() {
@@ -355,9 +343,7 @@ void TZARNMainForm::ApplyTexts() {
     btnRepair->setText(ZarnStr(FInRepair ? SStopRepairCaption : SStartRepairCaption));
 
     labTitle->setText(kProgramTitle);
-    FileFixedVersion version{};
-    GetFileFixedVersion(version);
-    labVersion->setText(QStringLiteral("%1.%2.%3.%4").arg(version.major).arg(version.minor).arg(version.patch).arg(version.build));
+    labVersion->setText(ProgramVersion());
     labCopyright->setText(FormatText(ZarnStr(SCopyright), {qint64{QDate::currentDate().year()}}));
     labNotice->setText(CopyrightNotice());
     const QString homepage = VendorHomepage();
@@ -478,12 +464,26 @@ void TZARNMainForm::GetRepairOptionsStruct(TOptionsStruct *) {}
 void TZARNMainForm::btnRepairClick() {
     if (!FInRepair) {
         StartSingleRepair();
+        if (m_closeAfterRepair) close();
         return;
     }
-    if (ShowMessage(this, MessageKind::Warning, ZarnStr(SAbortRepairWarning), kButtonYes | kButtonNo, kButtonNo) ==
-        kButtonYes) {
-        FIsStopping = true;
+    if (ConfirmStop()) FIsStopping = true;
+}
+
+bool TZARNMainForm::ConfirmStop() {
+    return ShowMessage(this, MessageKind::Warning, ZarnStr(SAbortRepairWarning), kButtonYes | kButtonNo, kButtonNo) ==
+           kButtonYes;
+}
+
+void TZARNMainForm::closeEvent(QCloseEvent *event) {
+    if (FInRepair) {
+        // The repair runs inside this window's event loop: the window can go only after it.
+        event->ignore();
+        if (ConfirmStop()) FIsStopping = m_closeAfterRepair = true;
+        return;
     }
+    FormDestroy();
+    event->accept();
 }
 
 void TZARNMainForm::StartSingleRepair() {
@@ -492,7 +492,7 @@ void TZARNMainForm::StartSingleRepair() {
         ShowMessage(this, MessageKind::Information, ZarnStr(SEmptySrcFileError), kButtonOK);
         return;
     }
-    if (FCheckSrcFileExists && !QFileInfo::exists(source)) {
+    if (FCheckSrcFileExists && !QFileInfo(source).isFile()) {
         ShowMessage(this, MessageKind::Information,
                     FormatText(ZarnStr(SSrcFileNotExistError), {QFileInfo(source).fileName()}), kButtonOK);
         return;
@@ -549,6 +549,11 @@ void TZARNMainForm::StartSingleRepair() {
 
     const int32_t result = ExecuteRepair(fullSource, fullDestination);
     WriteFooter();
+    // A window closed during the repair shows no outcome: the user is leaving.
+    if (!m_closeAfterRepair) ShowOutcome(result, source, destination);
+}
+
+void TZARNMainForm::ShowOutcome(int32_t result, const QString &source, const QString &destination) {
     const bool stopped = IsStopping();
     bool plain = true;
     QString text;
@@ -562,7 +567,10 @@ void TZARNMainForm::StartSingleRepair() {
         }
     }
     if (result != 0 && !stopped && CanOpenDst() && chkOpenFixed->isChecked() && ShellOpen(this, destination) <= 32) {
-        ShowMessage(this, MessageKind::Error, FormatText(ZarnStr(SFOpenRunError), {destination}), kButtonOK);
+        // Without a file manager the box is all the user gets: it names where the result is.
+        const QString where = FormatText(ZarnStr(SResultDirectory), {QDir::cleanPath(QFileInfo(destination).absoluteFilePath())});
+        ShowMessage(this, MessageKind::Error,
+                    FormatText(ZarnStr(SFOpenRunError), {destination}) + QStringLiteral("\n\n") + where, kButtonOK);
     }
 }
 

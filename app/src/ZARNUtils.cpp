@@ -115,10 +115,22 @@ bool GetFileFixedVersion(FileFixedVersion &version) {
     return true;
 }
 
+namespace {
+
+UrlOpener &InstalledUrlOpener() {
+    static UrlOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) { InstalledUrlOpener() = std::move(opener); }
+
 int ShellOpen(QWidget *, const QString &target) {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return 2;  // not found
-    return QDesktopServices::openUrl(url) ? 33 : 0;
+    const UrlOpener &opener = InstalledUrlOpener();
+    return (opener ? opener(url) : QDesktopServices::openUrl(url)) ? 33 : 0;
 }
 
 QStorageInfo StorageOf(const QString &path) {

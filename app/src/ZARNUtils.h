@@ -3,10 +3,12 @@
 
 #include <QStorageInfo>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QUrl;
 class QWidget;
 
 namespace zeko::app {
@@ -49,6 +51,11 @@ bool GetFileFixedVersion(FileFixedVersion &version);
 
 // Opens a file, folder or link with the desktop's default handler. Above 32 on success.
 int ShellOpen(QWidget *window, const QString &target);
+
+// What ShellOpen hands a URL to: true when the desktop took it. Tests put their own in place,
+// so that no file manager or browser starts; an empty one restores the desktop's.
+using UrlOpener = std::function<bool(const QUrl &url)>;
+void SetUrlOpener(UrlOpener opener);
 
 // The storage holding a path that may not exist yet: that of its nearest existing ancestor.
 QStorageInfo StorageOf(const QString &path);

@@ -22,7 +22,10 @@
 #include <QToolButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "AppLang.h"
 #include "AppTestSupport.h"
@@ -35,6 +38,7 @@
 #include "ScriptedMessages.h"
 #include "SettingsStore.h"
 #include "TestFiles.h"
+#include "ZARNUtils.h"
 
 using namespace zeko::app;
 namespace fixture = zeko::test;
@@ -53,6 +57,21 @@ QString Separator() { return QString(56, u'-'); }
 // A click of the mouse, as a user gives it.
 void Click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+// Runs action once, while the repair runs, as soon as the log's last line is line.
+void WhenLogShows(TMainForm &window, const QString &line, std::function<void()> action) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(window.txtRepairLog, &QPlainTextEdit::textChanged, &window, [&window, line, action, done] {
+        if (*done || window.txtRepairLog->document()->lastBlock().text() != line) return;
+        *done = true;
+        action();
+    });
+}
+
+const QString kFirstEngineLine = QStringLiteral("Analyzing the source file ...");
+const QString kStopQuestion = QStringLiteral("The repair process is still in progress. Are you sure to abort it?");
+const QString kEncryptionQuestion =
+    QStringLiteral("Is the corrupt RAR archive encrypted? If you are not sure or don't know, then select 'No'.");
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +88,10 @@ protected:
         QDir(work.path()).mkpath(QStringLiteral("tmp"));
         env.Set("LANGUAGE", "en_US");
         messages.answer = [](const MessageRequest &) { return kButtonNo; };  // not encrypted
+        SetUrlOpener([this](const QUrl &url) {
+            opened.push_back(url);
+            return desktopOpens;
+        });
         messages.onDialog = [this](QDialog &dialog) {
             auto *result = dynamic_cast<TMsgForm *>(&dialog);
             if (!result) return;
@@ -87,17 +110,35 @@ protected:
 
     void TearDown() override {
         form.reset();
+        SetUrlOpener({});
         SetResourceRoot({});
         SetProgramPasswordVault(nullptr);
         SetProgramSettings(nullptr);
     }
 
-    TMainForm &Create(const QStringList &arguments = {}) {
+    // As the program starts its window; beforeCreate runs between construction and creation.
+    TMainForm &Create(const QStringList &arguments = {}, const std::function<void(TMainForm &)> &beforeCreate = {}) {
+        form.reset();  // the window before saves its settings first
         form = std::make_unique<TMainForm>();
+        if (beforeCreate) beforeCreate(*form);
         exitAfterCommandLine = form->FormCreate(arguments);
+        if (exitAfterCommandLine) return *form;
         form->show();
         form->txtTempDir->setText(work.filePath(QStringLiteral("tmp")));
         return *form;
+    }
+
+    QString BigSparseSource() {
+        const QString big = work.filePath(QStringLiteral("big.rar"));
+        QFile file(big);
+        file.open(QIODevice::WriteOnly);
+        file.resize(qint64{48} << 30);
+        return big;
+    }
+
+    bool WasAsked(const QString &text) const {
+        const auto texts = messages.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     QString WriteArchive(const QString &name, const std::vector<fixture::FixtureItem> &items) {
@@ -117,6 +158,8 @@ protected:
     test::ScriptedMessages messages;
     std::unique_ptr<TMainForm> form;
     bool exitAfterCommandLine = false;
+    std::vector<QUrl> opened;   // what the desktop was asked to open
+    bool desktopOpens = true;   // whether it could
     QString resultTitle, resultMessage;
     std::vector<std::vector<QString>> resultRows;
 };
@@ -131,6 +174,13 @@ TEST_F(MainWindow, AWholeRepair) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane RAR Repair"));
     window.txtSrcFile->setText(archive);
     EXPECT_EQ(window.txtDstFile->text(), work.filePath(QStringLiteral("backup_recovered/")));
+    window.chkEncrypted->setChecked(true);
+    window.txtPassword->setText(QStringLiteral("from an earlier archive"));
+    const QString newTemp = work.filePath(QStringLiteral("tmp/new"));
+    window.txtTempDir->setText(newTemp);
+    messages.answer = [](const MessageRequest &request) {
+        return request.text.startsWith(QStringLiteral("Temporary directory")) ? kButtonYes : kButtonNo;
+    };
     Click(window.btnRepair);
 
     const QStringList log = window.LogLines();
@@ -160,32 +210,77 @@ TEST_F(MainWindow, AWholeRepair) {
     EXPECT_TRUE(window.txtSrcFile->isEnabled());
     EXPECT_FALSE(window.InRepair());
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("backup_recovered/docs/a.txt"))));
-    EXPECT_TRUE(TempDirIsEmpty());
-    EXPECT_EQ(messages.asked.front().text,
-              QStringLiteral("Is the corrupt RAR archive encrypted? If you are not sure or don't know, then select 'No'."));
-    EXPECT_FALSE(window.chkEncrypted->isChecked());
+    EXPECT_TRUE(WasAsked(QStringLiteral("Temporary directory '%1' does not exist! Create it now?").arg(newTemp)));
+    EXPECT_TRUE(QDir(newTemp).exists()) << "Yes creates the temporary directory";
+    EXPECT_TRUE(QDir(newTemp).isEmpty()) << "no rebuilt archive is left";
+    EXPECT_EQ(messages.asked.front().text, kEncryptionQuestion);
+    EXPECT_FALSE(window.chkEncrypted->isChecked()) << "No clears the box checked before";
+    EXPECT_TRUE(window.txtPassword->text().isEmpty()) << "and its password";
+    ASSERT_EQ(opened.size(), 1u) << "the output directory is opened";
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(work.filePath(QStringLiteral("backup_recovered/"))));
 }
 
 TEST_F(MainWindow, AStopDuringALongScan) {
-    const QString big = work.filePath(QStringLiteral("big.rar"));
-    { QFile file(big); file.open(QIODevice::WriteOnly); file.resize(qint64{48} << 30); }
+    const QString big = BigSparseSource();
     TMainForm &window = Create();
     window.txtSrcFile->setText(big);
     messages.answer = [](const MessageRequest &request) {
         return request.kind == MessageKind::Warning ? kButtonYes : kButtonNo;  // yes, stop it
     };
-    QTimer::singleShot(300, &window, [&window] { Click(window.btnRepair); });
+    WhenLogShows(window, kFirstEngineLine, [&window] { Click(window.btnRepair); });
     Click(window.btnRepair);
 
     const QStringList log = window.LogLines();
     EXPECT_TRUE(log.contains(QStringLiteral("Repair process completes."))) << "the footer is written";
     EXPECT_EQ(log.last(), QStringLiteral("User aborts the repair process."));
-    const auto texts = messages.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("The repair process is still in progress. Are you sure to abort it?")),
-              texts.end());
-    EXPECT_EQ(texts.back(), QStringLiteral("User aborts the repair process."));
+    EXPECT_TRUE(WasAsked(kStopQuestion));
+    EXPECT_EQ(messages.Texts().back(), QStringLiteral("User aborts the repair process."));
     EXPECT_TRUE(TempDirIsEmpty()) << "no rebuilt archive is left";
     EXPECT_FALSE(window.InRepair());
+}
+
+TEST_F(MainWindow, ClosingDuringARepairStopsItThenEndsTheProgram) {
+    const QString big = BigSparseSource();
+    store->WriteString(MiscKey(AppBaseName()), QStringLiteral("TempDir"), work.filePath(QStringLiteral("tmp")));
+    messages.answer = [](const MessageRequest &request) {
+        return request.text == kStopQuestion ? kButtonYes : kButtonNo;
+    };
+    // Started from the command line, as a user's file manager would start it.
+    TMainForm &window = Create({big}, [](TMainForm &window) {
+        WhenLogShows(window, kFirstEngineLine, [&window] {
+            window.chkFastRecovery->setChecked(true);
+            window.close();
+        });
+    });
+    EXPECT_TRUE(exitAfterCommandLine) << "the program ends";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.InRepair()) << "the worker was waited for";
+    const auto texts = messages.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), kStopQuestion), 1);
+    EXPECT_FALSE(WasAsked(QStringLiteral("User aborts the repair process."))) << "no outcome box without a window";
+    EXPECT_TRUE(TempDirIsEmpty()) << "no rebuilt archive is left";
+    EXPECT_TRUE(store->ReadBool(MiscKey(AppBaseName()), QStringLiteral("FastRecovery"), false)) << "settings saved";
+}
+
+TEST_F(MainWindow, NoToTheStopQuestionLetsTheRepairFinish) {
+    const QString archive = WriteArchive(QStringLiteral("keep.rar"), {fixture::PatternItem("k.txt", 700, 4)});
+    const std::pair<const char *, std::function<void(TMainForm &)>> ways[] = {
+        {"the stop button", [](TMainForm &window) { Click(window.btnRepair); }},
+        {"closing the window", [](TMainForm &window) { window.close(); }},
+    };
+    for (const auto &[way, stop] : ways) {
+        TMainForm &window = Create();
+        messages.asked.clear();
+        messages.dialogsShown = 0;
+        window.txtSrcFile->setText(archive);
+        WhenLogShows(window, kFirstEngineLine, [&window, stop = stop] { stop(window); });
+        Click(window.btnRepair);
+        EXPECT_TRUE(WasAsked(kStopQuestion)) << way;
+        EXPECT_EQ(messages.dialogsShown, 1) << way << ": the result window";
+        EXPECT_EQ(window.LogLines().last(), QStringLiteral("1 item(s) in 'keep.rar' have been recovered successfully!")) << way;
+        EXPECT_TRUE(window.isVisible()) << way;
+        EXPECT_FALSE(window.InRepair()) << way;
+    }
 }
 
 TEST_F(MainWindow, EarlyEnds) {
@@ -195,34 +290,48 @@ TEST_F(MainWindow, EarlyEnds) {
     const qint64 tooLarge = QStorageInfo(work.path()).bytesAvailable() * 2 + (qint64{1} << 30);
     { QFile file(huge); file.open(QIODevice::WriteOnly); ASSERT_TRUE(file.resize(tooLarge)); }
     test::WriteText(work.filePath(QStringLiteral("blocker")), "x");
+    QDir(work.path()).mkdir(QStringLiteral("folder.rar"));
+    const QString tmp = work.filePath(QStringLiteral("tmp")), missingTemp = work.filePath(QStringLiteral("no-tmp"));
+    const QString drive = QStorageInfo(work.path()).rootPath();
     struct Case {
         const char *what;
         QString source;
-        QString destination;
-        MessageButton warning7;
+        QString destination;    // empty: the default
+        QString tempDir;
+        QString refused;        // the question answered No; every other one but the encryption question gets Yes
         QString box;            // the last box shown
         QString lastLogLine;    // empty: the log keeps what it had
     };
     const Case cases[] = {
-        {"blank source", QStringLiteral("   "), QString(), kButtonYes, QStringLiteral("Please select or input the file to be repaired!"), {}},
-        {"missing source", work.filePath(QStringLiteral("gone/missing.rar")), QString(), kButtonYes,
+        {"blank source", QStringLiteral("   "), {}, tmp, {}, QStringLiteral("Please select or input the file to be repaired!"), {}},
+        {"missing source", work.filePath(QStringLiteral("gone/missing.rar")), {}, tmp, {},
          QStringLiteral("'missing.rar' does not exist! Please select an existing file!"), {}},
-        {"destination that cannot be made", archive, work.filePath(QStringLiteral("blocker/out")), kButtonYes,
+        {"a directory as the source", work.filePath(QStringLiteral("folder.rar")), {}, tmp, {},
+         QStringLiteral("'folder.rar' does not exist! Please select an existing file!"), {}},
+        {"destination that cannot be made", archive, work.filePath(QStringLiteral("blocker/out")), tmp, {},
          QStringLiteral("Cannot create the directory '%1'!").arg(work.filePath(QStringLiteral("blocker/out"))),
          QStringLiteral("Abort repairing file 'small.rar'.")},
-        {"no to the temporary-space warning", huge, QString(), kButtonNo,
-         QStringLiteral("Warning 7: Free spaces on drive '%1' may not be enough for temporary files! Still proceed?")
-             .arg(QStorageInfo(work.path()).rootPath()),
+        {"no to the destination-space warning", huge, {}, tmp, QStringLiteral("Warning 3"),
+         QStringLiteral("Warning 3: Free spaces on drive '%1' may not be enough for destination file '%2'! Still proceed?")
+             .arg(drive, work.filePath(QStringLiteral("huge_recovered/"))),
          QStringLiteral("Abort repairing file 'huge.rar'.")},
+        {"no to the temporary-space warning", huge, {}, tmp, QStringLiteral("Warning 7"),
+         QStringLiteral("Warning 7: Free spaces on drive '%1' may not be enough for temporary files! Still proceed?").arg(drive),
+         QStringLiteral("Abort repairing file 'huge.rar'.")},
+        {"no to creating the temporary directory", archive, {}, missingTemp, QStringLiteral("Temporary directory"),
+         QStringLiteral("Temporary directory '%1' does not exist! Create it now?").arg(missingTemp),
+         QStringLiteral("Abort repairing file 'small.rar'.")},
     };
     TMainForm &window = Create();
     for (const auto &c : cases) {
         window.txtRepairLog->setPlainText(QStringLiteral("earlier line"));
         window.txtSrcFile->setText(c.source);
         if (!c.destination.isEmpty()) window.txtDstFile->setText(c.destination);
+        window.txtTempDir->setText(c.tempDir);
         messages.asked.clear();
         messages.answer = [&](const MessageRequest &request) {
-            return request.text.startsWith(QStringLiteral("Warning 7")) ? c.warning7 : request.text.startsWith(QStringLiteral("Warning")) ? kButtonYes : kButtonNo;
+            const bool refused = !c.refused.isEmpty() && request.text.startsWith(c.refused);
+            return refused || request.text == kEncryptionQuestion ? kButtonNo : kButtonYes;
         };
         Click(window.btnRepair);
         ASSERT_FALSE(messages.asked.empty()) << c.what;
@@ -239,6 +348,61 @@ TEST_F(MainWindow, EarlyEnds) {
         EXPECT_TRUE(window.txtSrcFile->isEnabled());
     }
     EXPECT_EQ(messages.dialogsShown, 0);
+    EXPECT_FALSE(QFileInfo::exists(missingTemp)) << "No creates nothing";
+}
+
+TEST_F(MainWindow, TheEnginesErrorBoxHoldsTheEngineUntilClosed) {
+    const QString archive = WriteArchive(QStringLiteral("vanishing.rar"), {fixture::PatternItem("v.txt", 30, 5)});
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    QStringList logWhileShown;
+    messages.answer = [&](const MessageRequest &request) {
+        // The source goes after the checks, so that the engine cannot open it.
+        if (request.text == kEncryptionQuestion) QFile::remove(archive);
+        if (request.text.startsWith(QStringLiteral("Error 1: Cannot open the file to be repaired."))) {
+            logWhileShown = window.LogLines();
+        }
+        return kButtonNo;
+    };
+    Click(window.btnRepair);
+
+    const auto box = std::find_if(messages.asked.begin(), messages.asked.end(), [](const MessageRequest &request) {
+        return request.text.startsWith(QStringLiteral("Error 1: Cannot open the file to be repaired."));
+    });
+    ASSERT_NE(box, messages.asked.end());
+    EXPECT_EQ(box->kind, MessageKind::Information);
+    ASSERT_FALSE(logWhileShown.isEmpty());
+    EXPECT_TRUE(logWhileShown.filter(QStringLiteral("Error 1: Cannot open the file to be repaired.")).size() == 1)
+        << "the error line came just before the box";
+    EXPECT_FALSE(logWhileShown.contains(QStringLiteral("Repair process completes."))) << "the engine waited for the box";
+    EXPECT_TRUE(window.LogLines().contains(QStringLiteral("Repair process completes.")));
+    EXPECT_EQ(messages.asked.back().text, QStringLiteral("Fail to repair file '%1'!").arg(archive));
+}
+
+TEST_F(MainWindow, OpeningTheResultDirectory) {
+    const QString archive = WriteArchive(QStringLiteral("open.rar"), {fixture::PatternItem("o.txt", 60, 6)});
+    const QString destination = work.filePath(QStringLiteral("open_recovered/"));
+    for (const bool desktopTakesIt : {true, false}) {
+        TMainForm &window = Create();
+        desktopOpens = desktopTakesIt;
+        opened.clear();
+        messages.asked.clear();
+        window.txtSrcFile->setText(archive);
+        Click(window.btnRepair);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(destination));
+        if (desktopTakesIt) {
+            EXPECT_EQ(messages.asked.back().text, kEncryptionQuestion) << "no box after the encryption question";
+        } else {
+            EXPECT_EQ(messages.asked.back().kind, MessageKind::Error);
+            EXPECT_EQ(messages.asked.back().text, QStringLiteral("Cannot open the directory '%1'!\n\nThe result is in '%2'.")
+                                                      .arg(destination, QDir::cleanPath(destination)));
+        }
+    }
+    form->chkOpenFixed->setChecked(false);
+    opened.clear();
+    Click(form->btnRepair);
+    EXPECT_TRUE(opened.empty()) << "not without the option";
 }
 
 TEST_F(MainWindow, AnEncryptedArchiveWithThePasswordAsked) {
@@ -261,10 +425,30 @@ TEST_F(MainWindow, AnEncryptedArchiveWithThePasswordAsked) {
 
 TEST_F(MainWindow, TheCommandLine) {
     const QString archive = WriteArchive(QStringLiteral("cmd.rar"), {fixture::PatternItem("x.txt", 40, 3)});
-    Create({QStringLiteral("-E"), QStringLiteral("/o"), archive});
-    EXPECT_TRUE(exitAfterCommandLine);
-    EXPECT_TRUE(form->chkOpenFixed->isChecked());
-    EXPECT_EQ(messages.dialogsShown, 1) << "the result was shown before the end";
+    struct Case {
+        QStringList switches;
+        bool storedOpenFixed;
+        bool openFixed, exitAfter;
+    };
+    const Case cases[] = {
+        {{"-E", "/o"}, false, true, true},
+        {{"-OE"}, false, true, true},
+        {{"/eo"}, false, true, true},
+        {{"-E"}, true, false, true},  // without O the box is cleared, whatever the setting said
+        {{}, true, false, false},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.switches.join(u' ').toStdString();
+        form.reset();
+        store->WriteBool(MiscKey(AppBaseName()), QStringLiteral("OpenFixed"), c.storedOpenFixed);
+        messages.dialogsShown = 0;
+        opened.clear();
+        Create(c.switches + QStringList{archive});
+        EXPECT_EQ(exitAfterCommandLine, c.exitAfter) << what;
+        EXPECT_EQ(form->chkOpenFixed->isChecked(), c.openFixed) << what;
+        EXPECT_EQ(opened.size(), c.openFixed ? 1u : 0u) << what << ": the output directory is opened only with O";
+        EXPECT_EQ(messages.dialogsShown, 1) << what << ": the result was shown before the end";
+    }
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("cmd_recovered/x.txt"))));
 
     Create({QStringLiteral("-O")});
