@@ -151,7 +151,8 @@ void TMainForm::AskEncrypted(const QString &question) {
 }
 
 QString TMainForm::GetSuccessMessage(const QString &source, const QString &) {
-    return FormatText(kSuccessMessage, {qint64{FObjCount}, QFileInfo(source).fileName()});
+    // The message is light HTML: a name is text in it, whatever it looks like.
+    return FormatText(kSuccessMessage, {qint64{FObjCount}, QFileInfo(source).fileName().toHtmlEscaped()});
 }
 
 std::unique_ptr<QDialog> TMainForm::CreateResultForm(const QString &message) {

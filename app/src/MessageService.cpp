@@ -40,6 +40,7 @@ public:
         };
         const auto &[icon, caption] = kinds[static_cast<int>(request.kind)];
         QMessageBox box(icon, StandardText(QLatin1String(caption)), request.text, QMessageBox::NoButton, request.parent);
+        box.setTextFormat(Qt::PlainText);  // names in the texts are never markup
         std::vector<std::pair<QAbstractButton *, MessageButton>> added;
         for (const ButtonSpec &spec : kButtons) {
             if (!(request.buttons & spec.button)) continue;

@@ -63,6 +63,10 @@ QString HTMLToText(const QString &html) {
     text.replace(QRegularExpression(QStringLiteral("<BR>"), QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("\r\n"));
     text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    // The characters that names bring into HTML as entities; "&amp;" last, so that it makes no new one.
+    const std::pair<const char *, char16_t> entities[] = {
+        {"&lt;", u'<'}, {"&gt;", u'>'}, {"&quot;", u'"'}, {"&#39;", u'\''}, {"&amp;", u'&'}};
+    for (const auto &[entity, character] : entities) text.replace(QLatin1String(entity), QChar(character));
     return text;
 }
 

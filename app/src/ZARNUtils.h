@@ -25,7 +25,8 @@ QString GetAppBaseName(const QString &programPath);
 // then the result's "%d" receives the whole days.
 QString FormatElapsedTime(const QString &format, double days);
 
-// "<BR>" in any letter case becomes a line break, every other tag is deleted.
+// "<BR>" in any letter case becomes a line break, every other tag is deleted, and the
+// entities of "<", ">", quotes and "&" become those characters again.
 QString HTMLToText(const QString &html);
 
 // Asks whether to go on, with Yes, No, Cancel, No to All and Yes to All, and remembers the

@@ -36,6 +36,7 @@
 #include "PasswordVault.h"
 #include "RarFixture.h"
 #include "ScriptedMessages.h"
+#include "ShownText.h"
 #include "SettingsStore.h"
 #include "TestFiles.h"
 #include "ZARNUtils.h"
@@ -218,6 +219,24 @@ TEST_F(MainWindow, AWholeRepair) {
     EXPECT_TRUE(window.txtPassword->text().isEmpty()) << "and its password";
     ASSERT_EQ(opened.size(), 1u) << "the output directory is opened";
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(work.filePath(QStringLiteral("backup_recovered/"))));
+}
+
+TEST_F(MainWindow, NamesAreShownAsPlainText) {
+    QDir(work.path()).mkpath(QStringLiteral("<b>x<"));
+    // "<b>x</b>.rar" is a file "b>.rar" in a directory "<b>x<"; the second has markup in its name.
+    for (const QString &path : {QStringLiteral("<b>x</b>.rar"), QStringLiteral("<i>y&amp;.rar")}) {
+        const QString archive = WriteArchive(path, {fixture::PatternItem("n.txt", 80, 7)});
+        const QString name = QFileInfo(archive).fileName();
+        TMainForm &window = Create();
+        QString shown;
+        messages.onDialog = [&shown](QDialog &dialog) { shown = test::ShownText(static_cast<TMsgForm &>(dialog).labMsg); };
+        window.txtSrcFile->setText(archive);
+        Click(window.btnRepair);
+        const QString success = QStringLiteral("1 item(s) in '%1' have been recovered successfully!").arg(name);
+        EXPECT_TRUE(shown.startsWith(success)) << shown.toStdString();
+        EXPECT_EQ(window.LogLines().last(), success);
+        EXPECT_EQ(window.LogLines()[2].section(u'\'', 1, -2), archive) << "the log header names the whole path";
+    }
 }
 
 TEST_F(MainWindow, AStopDuringALongScan) {

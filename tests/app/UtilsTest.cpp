@@ -49,6 +49,8 @@ TEST(Utils, ElapsedTimes) {
 TEST(Utils, HtmlToText) {
     EXPECT_EQ(HTMLToText(QStringLiteral("<B>Done</B><br>next<BR>last <A HREF=\"x\">link</A>")),
               QStringLiteral("Done\r\nnext\r\nlast link"));
+    EXPECT_EQ(HTMLToText(QStringLiteral("in '&lt;b&gt;x&lt;/b&gt;.rar' &amp;lt; &quot;q&quot; &#39;s&#39;")),
+              QStringLiteral("in '<b>x</b>.rar' &lt; \"q\" 's'"));
 }
 
 TEST(Utils, AskYesNoAll) {
