@@ -4,6 +4,7 @@
 
 #include "MainFrm.h"
 #include "ProgramCommandLine.h"
+#include "ProgramResources.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char **argv) {
     }
 
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(ProgramPicture(QStringLiteral("zeko.svg")));
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     // Qt has taken out its own options ("-platform", "--style", ...); any other "--" option is

@@ -61,7 +61,7 @@ public:
     QStringList LogLines() const;
 
     // Controls.
-    QToolButton *btnRepairTab, *btnOptionsTab, *btnAboutTab;
+    QToolButton *btnRepairTab, *btnOptionsTab, *btnAboutTab, *btnFacebookImage;
     QStackedWidget *Pages;
     QLabel *labSelSrcFile, *labSelDstFile;
     TDragEdit *txtSrcFile;
@@ -81,6 +81,8 @@ public:
     QComboBox *cmbLang;
     QLabel *labTitle, *labVersionPrompt, *labVersion, *labCopyright, *labNotice;
     QLabel *labHomepagePrompt, *labHomepage, *labSupportCenterPrompt, *labSupportCenter;
+    QLabel *labSupportEmailPrompt, *labSupportEmail, *labIcon;
+    QToolButton *imgLogo;
     QPushButton *btnHelp, *btnFacebook, *btnFeedback;
 
 protected:

@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QUrl>
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AppLang.h"
 #include "MessageService.h"
 #include "ProgramFormat.h"
 
@@ -135,6 +137,13 @@ int ShellOpen(QWidget *, const QString &target) {
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return 2;  // not found
     const UrlOpener &opener = InstalledUrlOpener();
     return (opener ? opener(url) : QDesktopServices::openUrl(url)) ? 33 : 0;
+}
+
+void OpenHelpFile(QWidget *window) { ShellOpen(window, AppLang().GetHelpFileName()); }
+
+void AddHelpKey(QWidget *window) {
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, window), &QShortcut::activated, window,
+                     [window] { OpenHelpFile(window); });
 }
 
 QStorageInfo StorageOf(const QString &path) {

@@ -53,6 +53,11 @@ bool GetFileFixedVersion(FileFixedVersion &version);
 // Opens a file, folder or link with the desktop's default handler. Above 32 on success.
 int ShellOpen(QWidget *window, const QString &target);
 
+// The program's help page in the current language, opened in the browser.
+void OpenHelpFile(QWidget *window);
+// F1 anywhere in a window opens the help page.
+void AddHelpKey(QWidget *window);
+
 // What ShellOpen hands a URL to: true when the desktop took it. Tests put their own in place,
 // so that no file manager or browser starts; an empty one restores the desktop's.
 using UrlOpener = std::function<bool(const QUrl &url)>;

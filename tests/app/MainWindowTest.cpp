@@ -3,6 +3,7 @@
 // and a change of language.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include "MainFrm.h"
 #include "MsgFrm.h"
 #include "PasswordVault.h"
+#include "ProgramCommandLine.h"
 #include "RarFixture.h"
 #include "ScriptedMessages.h"
 #include "ShownText.h"
@@ -573,4 +575,108 @@ TEST_F(MainWindow, PagesAndTheFooter) {
     EXPECT_TRUE(window.btnFeedback->isVisible());
     Click(window.btnOptionsTab);
     EXPECT_EQ(window.OptionsPages->currentIndex(), 1) << "the sub-page chosen before comes back";
+}
+
+TEST_F(MainWindow, TheAboutPageAndTheVendorsLinks) {
+    const QString key = MiscKey(AppBaseName());
+    store->WriteString(key, QStringLiteral("TrackingCode"), QStringLiteral("tc1"));
+    store->WriteString(key, QStringLiteral("SupportEmail"), QStringLiteral("<b>help</b>@x.example?attach=/etc/passwd"));
+    TMainForm &window = Create();
+    Click(window.btnAboutTab);
+    EXPECT_FALSE(window.labIcon->pixmap().isNull()) << "the program icon is drawn";
+    EXPECT_FALSE(window.imgLogo->icon().pixmap(200, 56).isNull()) << "the vendor logo is drawn";
+    EXPECT_EQ(window.labVersion->text(), ProgramVersion());
+    EXPECT_EQ(window.labSupportEmailPrompt->text(), QStringLiteral("Support E-Mail:"));
+    EXPECT_EQ(test::ShownText(window.labSupportEmail), QStringLiteral("<b>help</b>@x.example?attach=/etc/passwd"));
+
+    const QString site = QStringLiteral("https://www.quorvane.example");
+    struct Link {
+        const char *what;
+        std::function<void()> use;
+        QString expected;
+    };
+    const Link links[] = {
+        {"the logo", [&] { Click(window.imgLogo); }, site + QStringLiteral("/?utm_source=tc1")},
+        {"the header's image button", [&] { Click(window.btnFacebookImage); },
+         site + QStringLiteral("/socialmedia/facebook.htm?utm_source=tc1")},
+        {"the support e-mail", [&] { emit window.labSupportEmail->linkActivated(QStringLiteral("#")); },
+         QStringLiteral("mailto:%3Cb%3Ehelp%3C/b%3E@x.example%3Fattach=/etc/passwd")},
+    };
+    for (const auto &link : links) {
+        opened.clear();
+        link.use();
+        ASSERT_EQ(opened.size(), 1u) << link.what;
+        EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), link.expected) << link.what;
+    }
+    EXPECT_FALSE(opened[0].hasQuery()) << "nothing in the address becomes part of the mail";
+
+    window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
+    opened.clear();
+    Click(window.imgLogo);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), site + QStringLiteral("/de/?utm_source=tc1")) << "the logo's link is localized";
+    opened.clear();
+    Click(window.btnFacebookImage);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), site + QStringLiteral("/socialmedia/facebook.htm?utm_source=tc1")) << "this one is not";
+    AppLang().SetCurLangInfo(LangInfoArray()[0]);
+}
+
+TEST_F(MainWindow, F1OpensTheHelpPageInTheMainAndTheResultWindow) {
+    const QString help = work.filePath(QStringLiteral("res/Help/") + AppBaseName() + QStringLiteral("_ENU.html"));
+    QDir(work.path()).mkpath(QStringLiteral("res/Help"));
+    test::WriteText(help, "<html>help</html>");
+    TMainForm &window = Create();
+    TMsgForm result(&window, QStringLiteral("3 item(s) recovered"), {}, 0);
+    for (QWidget *shown : std::initializer_list<QWidget *>{&window, &result}) {
+        shown->show();
+        QApplication::setActiveWindow(shown);
+        opened.clear();
+        QTest::keyClick(shown, Qt::Key_F1);
+        ASSERT_EQ(opened.size(), 1u) << shown->metaObject()->className();
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(help));
+    }
+}
+
+namespace {
+
+// How many pixels of an image are clearly green and how many clearly red.
+std::pair<int, int> GreenAndRed(const QImage &image) {
+    int green = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            green += c.green() > c.red() + 60;
+            red += c.red() > c.green() + 60;
+        }
+    }
+    return {green, red};
+}
+
+}  // namespace
+
+TEST_F(MainWindow, TheRepairButtonHasAStartAndAStopFace) {
+    const QString archive = WriteArchive(QStringLiteral("face.rar"), {fixture::PatternItem("f.txt", 90, 8)});
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    const QImage idle = window.btnRepair->grab().toImage();
+    const auto iconImage = [&window] { return window.btnRepair->icon().pixmap(22, 22).toImage(); };
+    const QImage idleIcon = iconImage();
+    QImage running, runningIcon;
+    WhenLogShows(window, kFirstEngineLine, [&] {
+        running = window.btnRepair->grab().toImage();
+        runningIcon = iconImage();
+    });
+    Click(window.btnRepair);
+
+    const auto [idleGreen, idleRed] = GreenAndRed(idle);
+    const auto [runningGreen, runningRed] = GreenAndRed(running);
+    EXPECT_GT(idleGreen, 10 * std::max(idleRed, 1)) << "the start face is green";
+    EXPECT_GT(runningRed, 10 * std::max(runningGreen, 1)) << "the stop face is red";
+    EXPECT_FALSE(idleIcon.isNull());
+    EXPECT_FALSE(runningIcon.isNull());
+    EXPECT_NE(idleIcon, runningIcon) << "each face has its own icon";
+    EXPECT_EQ(iconImage(), idleIcon) << "the start face comes back";
+    const auto [afterGreen, afterRed] = GreenAndRed(window.btnRepair->grab().toImage());
+    EXPECT_GT(afterGreen, 10 * std::max(afterRed, 1));
 }
