@@ -407,8 +407,9 @@ void TZARNMainForm::ApplyTexts() {
     // The image button's picture carries the caption's words, without its accelerator.
     btnFacebookImage->setText(QString(ZarnStr(SFacebookCaption)).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
     btnFacebookImage->setToolTip(btnFacebookImage->text());
-    labProgress->setText(FormatText(ZarnStr(SGaugePercentCompleted), {quint64{0}}));
-    labConsumedTime->setText(FormatElapsedTime(ZarnStr(SConsumedTimeLabel), 0));
+    // A language picked during a repair must not reset what the repair shows.
+    labProgress->setText(FormatText(ZarnStr(SGaugePercentCompleted), {quint64(Gauge->value())}));
+    labConsumedTime->setText(FormatElapsedTime(ZarnStr(SConsumedTimeLabel), FInRepair ? DaysSince(FStartTime) : 0));
 }
 
 void TZARNMainForm::LoadLangStrings() { LoadTexts(IniFile(AppLang().GetLangIniFileName())); }

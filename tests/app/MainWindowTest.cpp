@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QMimeData>
+#include <QDragEnterEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "AppLang.h"
 #include "AppTestSupport.h"
@@ -36,6 +38,7 @@
 #include "MsgFrm.h"
 #include "PasswordVault.h"
 #include "ProgramCommandLine.h"
+#include "ProgramFormat.h"
 #include "RarFixture.h"
 #include "ScriptedMessages.h"
 #include "ShownText.h"
@@ -492,6 +495,60 @@ TEST_F(MainWindow, ALanguageChangeReappliesTheTexts) {
     AppLang().SetCurLangInfo(LangInfoArray()[0]);
 }
 
+TEST_F(MainWindow, ALanguageSwitchDuringARepair) {
+    const QString archive = WriteArchive(QStringLiteral("switch.rar"), {fixture::PatternItem("s.txt", 300, 9)});
+    const IniFile german(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_DEU.ini"));
+    const auto germanText = [&german](const char *key) {
+        return german.ReadString(QStringLiteral("MainForm"), QLatin1String(key), {});
+    };
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    QString captionDuring, stageDuring;
+    // A line of the scan, the first stage.
+    WhenLogShows(window, QStringLiteral("Start processing file (No.1) ..."), [&] {
+        window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
+        captionDuring = window.btnRepair->text();
+        stageDuring = window.labStage->text();
+    });
+    Click(window.btnRepair);
+    EXPECT_EQ(captionDuring, germanText("SStopRepairCaption")) << "the stop caption, in German";
+    EXPECT_EQ(stageDuring, FormatText(germanText("SRepairStage"), {quint64{1}})) << "the stage it was in";
+    EXPECT_EQ(window.btnRepair->text(), germanText("SStartRepairCaption"));
+    EXPECT_EQ(window.labProgress->text(), FormatText(germanText("SGaugePercentCompleted"), {quint64{100}}));
+    EXPECT_EQ(messages.dialogsShown, 1) << "the repair went on to its result";
+    AppLang().SetCurLangInfo(LangInfoArray()[0]);
+}
+
+TEST_F(MainWindow, TheEncryptionQuestion) {
+    const QString archive = WriteArchive(QStringLiteral("plain.rar"), {fixture::PatternItem("p.txt", 50, 10)});
+    struct Case {
+        const char *what;
+        MessageButton answer;
+        std::optional<QString> password;  // none: the password dialog is cancelled
+        bool encrypted;
+        QString passwordAfter;
+    };
+    const Case cases[] = {
+        {"No", kButtonNo, QStringLiteral("unused"), false, {}},
+        {"Yes, then Cancel in the password dialog", kButtonYes, std::nullopt, false, {}},
+        {"Yes, then a password", kButtonYes, QStringLiteral("pw"), true, QStringLiteral("pw")},
+    };
+    for (const auto &c : cases) {
+        TMainForm &window = Create();
+        window.chkEncrypted->setChecked(true);
+        window.txtPassword->setText(QStringLiteral("from before"));
+        window.txtSrcFile->setText(archive);
+        messages.passwordQuestions = 0;
+        messages.password = c.password;
+        messages.answer = [&c](const MessageRequest &request) { return request.text == kEncryptionQuestion ? c.answer : kButtonNo; };
+        Click(window.btnRepair);
+        EXPECT_EQ(messages.passwordQuestions, c.answer == kButtonYes ? 1 : 0) << c.what;
+        EXPECT_EQ(window.chkEncrypted->isChecked(), c.encrypted) << c.what;
+        EXPECT_EQ(window.txtPassword->text(), c.passwordAfter) << c.what;
+        EXPECT_EQ(window.txtPassword->isEnabled(), c.encrypted) << c.what;
+    }
+}
+
 TEST_F(MainWindow, OptionsAndSettingsMeet) {
     store->WriteBool(MiscKey(AppBaseName()), QStringLiteral("Encrypted"), true);
     vault.stored = QStringLiteral("kept");
@@ -535,11 +592,25 @@ TEST_F(MainWindow, SourceBoxDestinationAndDrops) {
     window.txtSrcFile->clear();
     EXPECT_EQ(window.txtDstFile->text(), QStringLiteral("/data/v1.2/backup_recovered/")) << "emptying keeps it";
 
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/first.rar")), QUrl::fromLocalFile(QStringLiteral("/x/second.rar"))});
-    EXPECT_TRUE(window.txtSrcFile->DropFiles(&data));
-    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar"));
+    // Drops as the file manager delivers them: enter, then drop, on the box.
+    const auto drop = [&window](const QMimeData &data) {
+        const QPoint centre = window.txtSrcFile->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.txtSrcFile, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.txtSrcFile, &dropped);
+        return dropped.isAccepted();
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/first.rar")), QUrl::fromLocalFile(QStringLiteral("/x/second.rar"))});
+    EXPECT_TRUE(drop(files));
+    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar")) << "the first of the files";
     EXPECT_EQ(window.txtDstFile->text(), QStringLiteral("/x/first_recovered/"));
+    QMimeData words;
+    words.setText(QStringLiteral("/x/typed.rar"));
+    EXPECT_FALSE(drop(words)) << "only files are taken";
+    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar"));
 }
 
 TEST(ResultWindow, RowsComeFromTheReportWhole) {
