@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
-  qt6-base-dev qtkeychain-qt6-dev
+  qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev
   libunrar-dev
 )
 

@@ -10,11 +10,9 @@
 #include <unicode/unistr.h>
 
 #include "LanguageCodes.h"
+#include "ProgramResources.h"
 #include "SettingsStore.h"
 #include "ZARNUtils.h"
-
-// The resources live in a static library, whose initializer the linker may drop.
-static void InitAppResources() { Q_INIT_RESOURCE(app); }
 
 namespace zeko::app {
 namespace {
@@ -170,8 +168,7 @@ QString TAppLang::GetHelpFileName() const {
 }
 
 std::unique_ptr<QIODevice> TAppLang::CreateResStream(const QString &name) const {
-    static const bool initialized = (InitAppResources(), true);
-    (void)initialized;
+    UseProgramResources();
     for (const QString &code : {FCurLangInfo.LangStr, QStringLiteral("ENU")}) {
         auto file = std::make_unique<QFile>(QStringLiteral(":/res/") + name + u'_' + code);
         if (file->open(QIODevice::ReadOnly)) return file;
@@ -201,6 +198,11 @@ void SetProgramSettings(SettingsStore *store) { g_programSettings = store; }
 QString VendorHomepage() {
     return ProgramSettings().ReadString(MiscKey(AppBaseName()), QStringLiteral("Homepage"),
                                         QStringLiteral("https://www.quorvane.example"));
+}
+
+QString SupportEmail() {
+    return ProgramSettings().ReadString(MiscKey(AppBaseName()), QStringLiteral("SupportEmail"),
+                                        QStringLiteral("support@quorvane.example"));
 }
 
 QString ReadTrackingCode() {

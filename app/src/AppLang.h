@@ -70,6 +70,8 @@ QString AppBaseName();
 
 // The vendor's web site, from the setting "Homepage" (one place for the host name).
 QString VendorHomepage();
+// The vendor's support address, from the setting "SupportEmail" beside it.
+QString SupportEmail();
 QString ReadTrackingCode();
 QString AddTrackingCode(const QString &url);
 

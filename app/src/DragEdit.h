@@ -15,13 +15,15 @@ public:
 
     std::function<void(const QString &file)> OnDropFile;
     void DragAccept(bool accept) { setAcceptDrops(accept); }
-    // Hands the first local file of a drop to OnDropFile; returns whether there was one.
-    bool DropFiles(const QMimeData *data);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    // Hands the first local file of a drop to OnDropFile; returns whether there was one.
+    bool DropFiles(const QMimeData *data);
 };
 
 }  // namespace zeko::app

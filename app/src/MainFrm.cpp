@@ -91,7 +91,8 @@ bool TMainForm::HandleEngineMessage(uint32_t code, uintptr_t argument) {
             return true;
         case MSG_ERROR_BOX: ShowMessage(this, MessageKind::Information, EngineText(argument), kButtonOK); return true;
         case MSG_STAGE:
-            labStage->setText(FormatText(SpecStr(SRepairStage), {quint64{*reinterpret_cast<const uint32_t *>(argument)}}));
+            FStage = *reinterpret_cast<const uint32_t *>(argument);
+            ShowStage();
             return true;
         default: return false;
     }
@@ -151,7 +152,8 @@ void TMainForm::AskEncrypted(const QString &question) {
 }
 
 QString TMainForm::GetSuccessMessage(const QString &source, const QString &) {
-    return FormatText(kSuccessMessage, {qint64{FObjCount}, QFileInfo(source).fileName()});
+    // The message is light HTML: a name is text in it, whatever it looks like.
+    return FormatText(kSuccessMessage, {qint64{FObjCount}, QFileInfo(source).fileName().toHtmlEscaped()});
 }
 
 std::unique_ptr<QDialog> TMainForm::CreateResultForm(const QString &message) {
@@ -172,7 +174,7 @@ void TMainForm::LoadTexts(const IniFile &reader) {
 
 void TMainForm::ApplyTexts() {
     TZARNMainForm::ApplyTexts();
-    labStage->setText(FormatText(SpecStr(SRepairStage), {quint64{0}}));
+    ShowStage();
     chkOpenFixed->setText(SpecStr(SOpenFixedFileOption));
     chkFastRecovery->setText(SpecStr(SFastRecovery));
     chkRecreateMainHead->setText(SpecStr(SRecreateMetaData));
@@ -180,6 +182,8 @@ void TMainForm::ApplyTexts() {
     chkRepairSolid->setText(SpecStr(SRepairSolidArchive));
     chkEncrypted->setText(SpecStr(SEncryptedByPassword));
 }
+
+void TMainForm::ShowStage() { labStage->setText(FormatText(SpecStr(SRepairStage), {quint64{FStage}})); }
 
 void TMainForm::LoadSettings() {
     FSetting = std::make_unique<TSetting>(ProgramSettings(), ProgramPasswordVault(), ProgramPath());

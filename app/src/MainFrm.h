@@ -49,10 +49,12 @@ protected:
 private:
     void AskEncrypted(const QString &question);
     bool HasSpaceFor(const QString &source, const QString &target);
+    void ShowStage();
 
     QStringList FReports;
     int FObjCount = 0;
     int FColCount = 0;
+    uint32_t FStage = 0;  // the stage the engine reported last; 0 before the first repair
     QString FTempDir;
     QString FPassword;
 };

@@ -2,13 +2,13 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "FileDialogs.h"
 #include "StandardResStrings.h"
 
 namespace zeko::app {
@@ -40,6 +40,7 @@ public:
         };
         const auto &[icon, caption] = kinds[static_cast<int>(request.kind)];
         QMessageBox box(icon, StandardText(QLatin1String(caption)), request.text, QMessageBox::NoButton, request.parent);
+        box.setTextFormat(Qt::PlainText);  // names in the texts are never markup
         std::vector<std::pair<QAbstractButton *, MessageButton>> added;
         for (const ButtonSpec &spec : kButtons) {
             if (!(request.buttons & spec.button)) continue;
@@ -58,7 +59,7 @@ public:
     int ExecDialog(QDialog &dialog) override { return dialog.exec(); }
 
     QString AskOpenFile(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex) override {
-        // "description|masks|description|masks" becomes Qt's "description (masks);;...".
+        // "description|masks|description|masks" becomes Qt's "description (masks)".
         const QStringList parts = filter.split(u'|');
         QStringList filters;
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -66,15 +67,18 @@ public:
             if (!description.contains(u'(')) description += QStringLiteral(" (") + parts[i + 1] + u')';
             filters << description;
         }
-        QString selected = filters.value(filterIndex - 1);
-        const QString file = QFileDialog::getOpenFileName(parent, StandardText(QStringLiteral("FileDialogOpen")),
-                                                          directory, filters.join(QStringLiteral(";;")), &selected);
-        if (!file.isEmpty() && filters.contains(selected)) filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
-        return file;
+        const auto dialog = CreateOpenFileDialog(parent, directory, filters);
+        if (filterIndex >= 1 && filterIndex <= filters.size()) dialog->selectNameFilter(filters[filterIndex - 1]);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+        const qsizetype chosen = filters.indexOf(dialog->selectedNameFilter());
+        if (chosen >= 0) filterIndex = static_cast<int>(chosen) + 1;
+        return dialog->selectedFiles().first();
     }
 
     QString AskDirectory(QWidget *parent, const QString &caption, const QString &start) override {
-        return QFileDialog::getExistingDirectory(parent, caption, start);
+        const auto dialog = CreateDirectoryDialog(parent, caption, start);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+        return dialog->selectedFiles().first();
     }
 
     bool AskPassword(QWidget *parent, QString &password) override {

@@ -35,6 +35,7 @@ TZARNMsgForm::TZARNMsgForm(QWidget *owner, const QString &message) : QDialog(own
     buttons->addStretch();
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
+    AddHelpKey(this);
 }
 
 int ReportModel::rowCount(const QModelIndex &parent) const {

@@ -2,18 +2,20 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QUrl>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -24,7 +26,9 @@
 #include "DragEdit.h"
 #include "IniFile.h"
 #include "MessageService.h"
+#include "ProgramCommandLine.h"
 #include "ProgramFormat.h"
+#include "ProgramResources.h"
 #include "Setting.h"
 #include "SpecStrings.h"
 #include "StandardResStrings.h"
@@ -58,9 +62,25 @@ QToolButton *HeaderButton(QWidget *parent, int tag, QButtonGroup *group) {
     return button;
 }
 
-// A switch of the command line: "-X" or "/X", one letter.
-bool IsSwitch(const QString &argument) {
-    return argument.size() == 2 && (argument[0] == u'-' || argument[0] == u'/') && argument[1].isLetter();
+// The faces of a start-and-stop button, as the style sheet names them.
+const char *const kStartFace = "startbutton";
+const char *const kStopFace = "stopbutton";
+
+void ShowButtonFace(QPushButton *button, const QString &caption, const char *face) {
+    button->setText(caption);
+    button->setProperty("skinElement", QString::fromLatin1(face));
+    // The style sheet looks at the property only when the button is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+// A "mailto:" link to an address from the settings: whatever it holds stays in the address,
+// so that it cannot add headers or attachments.
+QString MailtoLink(const QString &address) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 }  // namespace
@@ -89,6 +109,12 @@ void TZARNMainForm::BuildWindow() {
     headerLayout->addWidget(btnOptionsTab);
     headerLayout->addWidget(btnAboutTab);
     headerLayout->addStretch();
+    btnFacebookImage = new QToolButton(header);
+    btnFacebookImage->setObjectName(QStringLiteral("followbutton"));
+    btnFacebookImage->setIcon(ProgramPicture(QStringLiteral("follow.svg")));
+    btnFacebookImage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnFacebookImage->setCursor(Qt::PointingHandCursor);
+    headerLayout->addWidget(btnFacebookImage);
     connect(tabs, &QButtonGroup::idClicked, this, [this](int id) { MainTabChange(id); });
     layout->addWidget(header);
 
@@ -108,6 +134,8 @@ void TZARNMainForm::BuildWindow() {
     btnDstMore = new QPushButton(QStringLiteral("..."), repair);
     btnRepair = new QPushButton(repair);
     btnRepair->setMinimumHeight(48);
+    btnRepair->setStyleSheet(ProgramStyleSheet(QStringLiteral("REPAIR_BUTTONS.qss")));
+    ShowButtonFace(btnRepair, QString(), kStartFace);
     labSelSrcFile->setBuddy(txtSrcFile);
     files->addWidget(labSelSrcFile, 0, 0);
     files->addWidget(txtSrcFile, 0, 1);
@@ -200,9 +228,15 @@ void TZARNMainForm::BuildWindow() {
     OptionsPages->addWidget(advanced);
     Pages->addWidget(options);
 
-    // About page.
+    // About page: the program's icon beside its facts, the vendor's logo below them.
     auto *about = new TZARNPanel(Pages);
-    auto *aboutLayout = new QGridLayout(about);
+    auto *aboutColumns = new QHBoxLayout(about);
+    labIcon = new QLabel(about);
+    labIcon->setPixmap(ProgramPicture(QStringLiteral("zeko.svg")).pixmap(96, 96));
+    labIcon->setAlignment(Qt::AlignTop);
+    aboutColumns->addWidget(labIcon);
+    auto *aboutLayout = new QGridLayout;
+    aboutColumns->addLayout(aboutLayout, 1);
     aboutLayout->setHorizontalSpacing(10);
     labTitle = new QLabel(about);
     QFont titleFont = labTitle->font();
@@ -218,9 +252,18 @@ void TZARNMainForm::BuildWindow() {
     labHomepage = new QLabel(about);
     labSupportCenterPrompt = new QLabel(about);
     labSupportCenter = new QLabel(about);
-    for (QLabel *link : {labHomepage, labSupportCenter}) link->setTextFormat(Qt::RichText);
+    labSupportEmailPrompt = new QLabel(about);
+    labSupportEmail = new QLabel(about);
+    for (QLabel *link : {labHomepage, labSupportCenter, labSupportEmail}) link->setTextFormat(Qt::RichText);
     connect(labHomepage, &QLabel::linkActivated, this, [this] { OpenLink(QStringLiteral("/rar-repair/"), true); });
     connect(labSupportCenter, &QLabel::linkActivated, this, [this] { OpenLink(QStringLiteral("/support/"), true); });
+    connect(labSupportEmail, &QLabel::linkActivated, this, [this] { ShellOpen(this, MailtoLink(SupportEmail())); });
+    imgLogo = new QToolButton(about);
+    imgLogo->setIcon(ProgramPicture(QStringLiteral("quorvane-logo.svg")));
+    imgLogo->setIconSize(QSize(200, 56));
+    imgLogo->setAutoRaise(true);
+    imgLogo->setCursor(Qt::PointingHandCursor);
+    connect(imgLogo, &QToolButton::clicked, this, [this] { OpenLink(QStringLiteral("/"), true); });
     aboutLayout->addWidget(labTitle, 0, 0, 1, 2);
     aboutLayout->addWidget(labVersionPrompt, 1, 0);
     aboutLayout->addWidget(labVersion, 1, 1);
@@ -230,8 +273,11 @@ void TZARNMainForm::BuildWindow() {
     aboutLayout->addWidget(labHomepage, 4, 1);
     aboutLayout->addWidget(labSupportCenterPrompt, 5, 0);
     aboutLayout->addWidget(labSupportCenter, 5, 1);
+    aboutLayout->addWidget(labSupportEmailPrompt, 6, 0);
+    aboutLayout->addWidget(labSupportEmail, 6, 1);
+    aboutLayout->setRowStretch(7, 1);
+    aboutLayout->addWidget(imgLogo, 8, 0, 1, 2, Qt::AlignRight);
     aboutLayout->setColumnStretch(1, 1);
-    aboutLayout->setRowStretch(6, 1);
     Pages->addWidget(about);
 
     m_footer = new TZARNPanel(this);
@@ -253,12 +299,12 @@ void TZARNMainForm::BuildWindow() {
         if (!text.isEmpty()) txtDstFile->setText(GetDefaultDstFile(text));
     });
     txtSrcFile->OnDropFile = [this](const QString &file) { txtSrcFile->setText(file); };
-    const auto openHelp = [this] { ShellOpen(this, AppLang().GetHelpFileName()); };
-    connect(btnHelp, &QPushButton::clicked, this, openHelp);
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, openHelp);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { OpenHelpFile(this); });
+    AddHelpKey(this);
     connect(btnFeedback, &QPushButton::clicked, this, [this] { OpenLink(QStringLiteral("/contact/"), true); });
-    connect(btnFacebook, &QPushButton::clicked, this,
-            [this] { OpenLink(QStringLiteral("/socialmedia/facebook.htm"), false); });
+    const auto follow = [this] { OpenLink(QStringLiteral("/socialmedia/facebook.htm"), false); };
+    connect(btnFacebook, &QPushButton::clicked, this, follow);
+    connect(btnFacebookImage, &QToolButton::clicked, this, follow);
 }
 
 bool TZARNMainForm::FormCreate(const QStringList &arguments) {
@@ -287,24 +333,15 @@ bool TZARNMainForm::FormCreate(const QStringList &arguments) {
 bool TZARNMainForm::ProcessCommandLine(const QStringList &arguments) {
     if (arguments.isEmpty()) return false;
     show();
-    QString source;
-    bool openFixed = false, exitAfter = false;
-    for (const QString &argument : arguments) {
-        if (IsSwitch(argument)) {
-            openFixed = openFixed || argument[1].toUpper() == u'O';
-            exitAfter = exitAfter || argument[1].toUpper() == u'E';
-        } else if (source.isEmpty()) {
-            source = argument;
-        }
-    }
-    if (!QFileInfo(source).isFile()) {
-        ShowMessage(this, MessageKind::Error, FormatText(ZarnStr(SOpenFileError), {source}), kButtonOK);
+    const ProgramCommandLine line = ParseProgramCommandLine(arguments);
+    if (!QFileInfo(line.source).isFile()) {
+        ShowMessage(this, MessageKind::Error, FormatText(ZarnStr(SOpenFileError), {line.source}), kButtonOK);
         return false;
     }
-    txtSrcFile->setText(source);
-    chkOpenFixed->setChecked(openFixed);
+    txtSrcFile->setText(line.source);
+    chkOpenFixed->setChecked(line.openFixed);
     btnRepairClick();
-    return exitAfter;
+    return line.exitAfter || m_destroyed;
 }
 
 void TZARNMainForm::FormDestroy() {
@@ -319,6 +356,7 @@ void TZARNMainForm::ApplyTexts() {
     if (auto skin = AppLang().CreateResStream(QStringLiteral("BUTTON_SKIN"))) {
         const QString style = QString::fromUtf8(skin->readAll());
         for (QToolButton *button : findChildren<QToolButton *>(QStringLiteral("headerButton"))) button->setStyleSheet(style);
+        btnFacebookImage->setStyleSheet(style);
     }
     const struct {
         QAbstractButton *button;
@@ -340,7 +378,7 @@ void TZARNMainForm::ApplyTexts() {
         {labTempDir, STempDirPromptLabel},       {labBufSize, SInternalBufSizeLabel},
         {labBufSizeUnit, SSizeByteUnit},         {labLanguage, SLanguagePromptLabel},
         {labVersionPrompt, SVersionPrompt},      {labHomepagePrompt, SHomepagePrompt},
-        {labSupportCenterPrompt, SSupportCenterPrompt},
+        {labSupportCenterPrompt, SSupportCenterPrompt}, {labSupportEmailPrompt, SSupportEmailPrompt},
     };
     for (const auto &l : labels) l.label->setText(ZarnStr(l.caption));
     const struct {
@@ -355,9 +393,7 @@ void TZARNMainForm::ApplyTexts() {
     btnRepair->setText(ZarnStr(FInRepair ? SStopRepairCaption : SStartRepairCaption));
 
     labTitle->setText(kProgramTitle);
-    FileFixedVersion version{};
-    GetFileFixedVersion(version);
-    labVersion->setText(QStringLiteral("%1.%2.%3.%4").arg(version.major).arg(version.minor).arg(version.patch).arg(version.build));
+    labVersion->setText(ProgramVersion());
     labCopyright->setText(FormatText(ZarnStr(SCopyright), {qint64{QDate::currentDate().year()}}));
     labNotice->setText(CopyrightNotice());
     const QString homepage = VendorHomepage();
@@ -366,8 +402,14 @@ void TZARNMainForm::ApplyTexts() {
         const QString link = AppLang().LocalizeURL(homepage + path);
         label->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
     }
-    labProgress->setText(FormatText(ZarnStr(SGaugePercentCompleted), {quint64{0}}));
-    labConsumedTime->setText(FormatElapsedTime(ZarnStr(SConsumedTimeLabel), 0));
+    labSupportEmail->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(SupportEmail().toHtmlEscaped()));
+    imgLogo->setToolTip(AppLang().LocalizeURL(homepage + u'/'));
+    // The image button's picture carries the caption's words, without its accelerator.
+    btnFacebookImage->setText(QString(ZarnStr(SFacebookCaption)).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+    btnFacebookImage->setToolTip(btnFacebookImage->text());
+    // A language picked during a repair must not reset what the repair shows.
+    labProgress->setText(FormatText(ZarnStr(SGaugePercentCompleted), {quint64(Gauge->value())}));
+    labConsumedTime->setText(FormatElapsedTime(ZarnStr(SConsumedTimeLabel), FInRepair ? DaysSince(FStartTime) : 0));
 }
 
 void TZARNMainForm::LoadLangStrings() { LoadTexts(IniFile(AppLang().GetLangIniFileName())); }
@@ -478,12 +520,26 @@ void TZARNMainForm::GetRepairOptionsStruct(TOptionsStruct *) {}
 void TZARNMainForm::btnRepairClick() {
     if (!FInRepair) {
         StartSingleRepair();
+        if (m_closeAfterRepair) close();
         return;
     }
-    if (ShowMessage(this, MessageKind::Warning, ZarnStr(SAbortRepairWarning), kButtonYes | kButtonNo, kButtonNo) ==
-        kButtonYes) {
-        FIsStopping = true;
+    if (ConfirmStop()) FIsStopping = true;
+}
+
+bool TZARNMainForm::ConfirmStop() {
+    return ShowMessage(this, MessageKind::Warning, ZarnStr(SAbortRepairWarning), kButtonYes | kButtonNo, kButtonNo) ==
+           kButtonYes;
+}
+
+void TZARNMainForm::closeEvent(QCloseEvent *event) {
+    if (FInRepair) {
+        // The repair runs inside this window's event loop: the window can go only after it.
+        event->ignore();
+        if (ConfirmStop()) FIsStopping = m_closeAfterRepair = true;
+        return;
     }
+    FormDestroy();
+    event->accept();
 }
 
 void TZARNMainForm::StartSingleRepair() {
@@ -492,7 +548,7 @@ void TZARNMainForm::StartSingleRepair() {
         ShowMessage(this, MessageKind::Information, ZarnStr(SEmptySrcFileError), kButtonOK);
         return;
     }
-    if (FCheckSrcFileExists && !QFileInfo::exists(source)) {
+    if (FCheckSrcFileExists && !QFileInfo(source).isFile()) {
         ShowMessage(this, MessageKind::Information,
                     FormatText(ZarnStr(SSrcFileNotExistError), {QFileInfo(source).fileName()}), kButtonOK);
         return;
@@ -501,8 +557,7 @@ void TZARNMainForm::StartSingleRepair() {
         ShowMessage(this, MessageKind::Information, ZarnStr(SEmptyDstFileError), kButtonOK);
         return;
     }
-    btnRepair->setText(ZarnStr(SStopRepairCaption));
-    btnRepair->setProperty("skinElement", QStringLiteral("stopbutton"));
+    ShowButtonFace(btnRepair, ZarnStr(SStopRepairCaption), kStopFace);
     txtRepairLog->clear();
     EnableControls(false);
 
@@ -549,6 +604,11 @@ void TZARNMainForm::StartSingleRepair() {
 
     const int32_t result = ExecuteRepair(fullSource, fullDestination);
     WriteFooter();
+    // A window closed during the repair shows no outcome: the user is leaving.
+    if (!m_closeAfterRepair) ShowOutcome(result, source, destination);
+}
+
+void TZARNMainForm::ShowOutcome(int32_t result, const QString &source, const QString &destination) {
     const bool stopped = IsStopping();
     bool plain = true;
     QString text;
@@ -562,7 +622,10 @@ void TZARNMainForm::StartSingleRepair() {
         }
     }
     if (result != 0 && !stopped && CanOpenDst() && chkOpenFixed->isChecked() && ShellOpen(this, destination) <= 32) {
-        ShowMessage(this, MessageKind::Error, FormatText(ZarnStr(SFOpenRunError), {destination}), kButtonOK);
+        // Without a file manager the box is all the user gets: it names where the result is.
+        const QString where = FormatText(ZarnStr(SResultDirectory), {QDir::cleanPath(QFileInfo(destination).absoluteFilePath())});
+        ShowMessage(this, MessageKind::Error,
+                    FormatText(ZarnStr(SFOpenRunError), {destination}) + QStringLiteral("\n\n") + where, kButtonOK);
     }
 }
 
@@ -579,8 +642,7 @@ bool TZARNMainForm::CheckTempDir(const QString &directory) {
 }
 
 void TZARNMainForm::RestoreWindow() {
-    btnRepair->setText(ZarnStr(SStartRepairCaption));
-    btnRepair->setProperty("skinElement", QStringLiteral("startbutton"));
+    ShowButtonFace(btnRepair, ZarnStr(SStartRepairCaption), kStartFace);
     EnableControls(true);
     EndRepair();
 }

@@ -10,6 +10,7 @@
 #include "zeko/engine.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QDialog;
 class QFrame;
@@ -38,9 +39,11 @@ public:
     ~TZARNMainForm() override;
 
     // Window creation (after construction, so that the product's hooks are in place).
-    // Returns true when the command line asked the program to end after its repair.
+    // Returns true when the program is to end: the command line asked for it after its
+    // repair, or the window was closed during that repair.
     bool FormCreate(const QStringList &arguments);
-    // Window destruction: saves the settings.
+    // Window destruction: saves the settings. Runs when the window is closed, at the latest
+    // when it is destroyed.
     void FormDestroy();
 
     // Engine messages, on the window's thread while the worker waits.
@@ -58,7 +61,7 @@ public:
     QStringList LogLines() const;
 
     // Controls.
-    QToolButton *btnRepairTab, *btnOptionsTab, *btnAboutTab;
+    QToolButton *btnRepairTab, *btnOptionsTab, *btnAboutTab, *btnFacebookImage;
     QStackedWidget *Pages;
     QLabel *labSelSrcFile, *labSelDstFile;
     TDragEdit *txtSrcFile;
@@ -78,6 +81,8 @@ public:
     QComboBox *cmbLang;
     QLabel *labTitle, *labVersionPrompt, *labVersion, *labCopyright, *labNotice;
     QLabel *labHomepagePrompt, *labHomepage, *labSupportCenterPrompt, *labSupportCenter;
+    QLabel *labSupportEmailPrompt, *labSupportEmail, *labIcon;
+    QToolButton *imgLogo;
     QPushButton *btnHelp, *btnFacebook, *btnFeedback;
 
 protected:
@@ -108,6 +113,9 @@ protected:
     virtual quint64 GetSrcFileSize(const QString &path);
     virtual void MainTabChanged(int page);
 
+    // A close during a repair asks the stop question; the window goes once the engine ended.
+    void closeEvent(QCloseEvent *event) override;
+
     // The page where a product adds its options, below chkOpenFixed.
     QWidget *OptionsSubPage() const { return m_optionsSubPage; }
     // Where the product puts its stage label, left of labProgress.
@@ -130,6 +138,8 @@ private:
     void MainTabChange(int page);
     void SubTabChange(int page);
     void StartSingleRepair();
+    bool ConfirmStop();
+    void ShowOutcome(int32_t result, const QString &source, const QString &destination);
     void WriteFooter();
     bool CheckTempDir(const QString &directory);
     void RestoreWindow();
@@ -149,6 +159,7 @@ private:
     QWidget *m_progressPanel;
     QFrame *m_footer;
     bool m_destroyed = false;
+    bool m_closeAfterRepair = false;
 };
 
 }  // namespace zeko::app

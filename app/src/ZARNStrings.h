@@ -64,6 +64,7 @@
     X(ErrorMessages, SEmptyDstFileError, "Please input the fixed file name!")                                         \
     X(ErrorMessages, SAddLogLineError, "Error 1: Fail to add log line. Ignore it.")                                   \
     X(MiscMessages, SFOpenRunError, "Cannot open the directory '%s'!")                                                \
+    X(MiscMessages, SResultDirectory, "The result is in '%s'.")                                                       \
     X(BatchRepair, SAddFileToList, "Please add files to the list first!")                                             \
     X(BatchRepair, SFileExistInList, "File already exists in the list!")                                              \
     X(BatchRepair, SNumberOfFilesRepaired, "%d file(s) repaired successfully.")                                       \

@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QUrl>
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AppLang.h"
 #include "MessageService.h"
 #include "ProgramFormat.h"
 
@@ -63,6 +65,10 @@ QString HTMLToText(const QString &html) {
     text.replace(QRegularExpression(QStringLiteral("<BR>"), QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("\r\n"));
     text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    // The characters that names bring into HTML as entities; "&amp;" last, so that it makes no new one.
+    const std::pair<const char *, char16_t> entities[] = {
+        {"&lt;", u'<'}, {"&gt;", u'>'}, {"&quot;", u'"'}, {"&#39;", u'\''}, {"&amp;", u'&'}};
+    for (const auto &[entity, character] : entities) text.replace(QLatin1String(entity), QChar(character));
     return text;
 }
 
@@ -115,10 +121,29 @@ bool GetFileFixedVersion(FileFixedVersion &version) {
     return true;
 }
 
+namespace {
+
+UrlOpener &InstalledUrlOpener() {
+    static UrlOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) { InstalledUrlOpener() = std::move(opener); }
+
 int ShellOpen(QWidget *, const QString &target) {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return 2;  // not found
-    return QDesktopServices::openUrl(url) ? 33 : 0;
+    const UrlOpener &opener = InstalledUrlOpener();
+    return (opener ? opener(url) : QDesktopServices::openUrl(url)) ? 33 : 0;
+}
+
+void OpenHelpFile(QWidget *window) { ShellOpen(window, AppLang().GetHelpFileName()); }
+
+void AddHelpKey(QWidget *window) {
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, window), &QShortcut::activated, window,
+                     [window] { OpenHelpFile(window); });
 }
 
 QStorageInfo StorageOf(const QString &path) {

@@ -3,10 +3,12 @@
 
 #include <QStorageInfo>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QUrl;
 class QWidget;
 
 namespace zeko::app {
@@ -23,7 +25,8 @@ QString GetAppBaseName(const QString &programPath);
 // then the result's "%d" receives the whole days.
 QString FormatElapsedTime(const QString &format, double days);
 
-// "<BR>" in any letter case becomes a line break, every other tag is deleted.
+// "<BR>" in any letter case becomes a line break, every other tag is deleted, and the
+// entities of "<", ">", quotes and "&" become those characters again.
 QString HTMLToText(const QString &html);
 
 // Asks whether to go on, with Yes, No, Cancel, No to All and Yes to All, and remembers the
@@ -49,6 +52,16 @@ bool GetFileFixedVersion(FileFixedVersion &version);
 
 // Opens a file, folder or link with the desktop's default handler. Above 32 on success.
 int ShellOpen(QWidget *window, const QString &target);
+
+// The program's help page in the current language, opened in the browser.
+void OpenHelpFile(QWidget *window);
+// F1 anywhere in a window opens the help page.
+void AddHelpKey(QWidget *window);
+
+// What ShellOpen hands a URL to: true when the desktop took it. Tests put their own in place,
+// so that no file manager or browser starts; an empty one restores the desktop's.
+using UrlOpener = std::function<bool(const QUrl &url)>;
+void SetUrlOpener(UrlOpener opener);
 
 // The storage holding a path that may not exist yet: that of its nearest existing ancestor.
 QStorageInfo StorageOf(const QString &path);

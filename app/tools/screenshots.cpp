@@ -22,6 +22,7 @@
 #include "PasswordVault.h"
 #include "SettingsStore.h"
 #include "StandardResStrings.h"
+#include "ZARNUtils.h"
 
 using namespace zeko::app;
 
@@ -97,6 +98,7 @@ int main(int argc, char **argv) {
     SetProgramPasswordVault(&vault);
     Answers answers;
     SetMessageService(&answers);
+    SetUrlOpener([](const QUrl &) { return true; });  // no file manager opens the repair's output
     QFile::copy(QString::fromLocal8Bit(argv[2]), work.filePath(QStringLiteral("damaged-sample.rar")));
     // The language files under the name this program goes by.
     QDir(work.path()).mkpath(QStringLiteral("res/Lang"));

@@ -3,6 +3,7 @@
 // and a change of language.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QMimeData>
+#include <QDragEnterEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -22,7 +24,11 @@
 #include <QToolButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "AppLang.h"
 #include "AppTestSupport.h"
@@ -31,10 +37,14 @@
 #include "MainFrm.h"
 #include "MsgFrm.h"
 #include "PasswordVault.h"
+#include "ProgramCommandLine.h"
+#include "ProgramFormat.h"
 #include "RarFixture.h"
 #include "ScriptedMessages.h"
+#include "ShownText.h"
 #include "SettingsStore.h"
 #include "TestFiles.h"
+#include "ZARNUtils.h"
 
 using namespace zeko::app;
 namespace fixture = zeko::test;
@@ -53,6 +63,21 @@ QString Separator() { return QString(56, u'-'); }
 // A click of the mouse, as a user gives it.
 void Click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+// Runs action once, while the repair runs, as soon as the log's last line is line.
+void WhenLogShows(TMainForm &window, const QString &line, std::function<void()> action) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(window.txtRepairLog, &QPlainTextEdit::textChanged, &window, [&window, line, action, done] {
+        if (*done || window.txtRepairLog->document()->lastBlock().text() != line) return;
+        *done = true;
+        action();
+    });
+}
+
+const QString kFirstEngineLine = QStringLiteral("Analyzing the source file ...");
+const QString kStopQuestion = QStringLiteral("The repair process is still in progress. Are you sure to abort it?");
+const QString kEncryptionQuestion =
+    QStringLiteral("Is the corrupt RAR archive encrypted? If you are not sure or don't know, then select 'No'.");
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +94,10 @@ protected:
         QDir(work.path()).mkpath(QStringLiteral("tmp"));
         env.Set("LANGUAGE", "en_US");
         messages.answer = [](const MessageRequest &) { return kButtonNo; };  // not encrypted
+        SetUrlOpener([this](const QUrl &url) {
+            opened.push_back(url);
+            return desktopOpens;
+        });
         messages.onDialog = [this](QDialog &dialog) {
             auto *result = dynamic_cast<TMsgForm *>(&dialog);
             if (!result) return;
@@ -87,17 +116,35 @@ protected:
 
     void TearDown() override {
         form.reset();
+        SetUrlOpener({});
         SetResourceRoot({});
         SetProgramPasswordVault(nullptr);
         SetProgramSettings(nullptr);
     }
 
-    TMainForm &Create(const QStringList &arguments = {}) {
+    // As the program starts its window; beforeCreate runs between construction and creation.
+    TMainForm &Create(const QStringList &arguments = {}, const std::function<void(TMainForm &)> &beforeCreate = {}) {
+        form.reset();  // the window before saves its settings first
         form = std::make_unique<TMainForm>();
+        if (beforeCreate) beforeCreate(*form);
         exitAfterCommandLine = form->FormCreate(arguments);
+        if (exitAfterCommandLine) return *form;
         form->show();
         form->txtTempDir->setText(work.filePath(QStringLiteral("tmp")));
         return *form;
+    }
+
+    QString BigSparseSource() {
+        const QString big = work.filePath(QStringLiteral("big.rar"));
+        QFile file(big);
+        file.open(QIODevice::WriteOnly);
+        file.resize(qint64{48} << 30);
+        return big;
+    }
+
+    bool WasAsked(const QString &text) const {
+        const auto texts = messages.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     QString WriteArchive(const QString &name, const std::vector<fixture::FixtureItem> &items) {
@@ -117,6 +164,8 @@ protected:
     test::ScriptedMessages messages;
     std::unique_ptr<TMainForm> form;
     bool exitAfterCommandLine = false;
+    std::vector<QUrl> opened;   // what the desktop was asked to open
+    bool desktopOpens = true;   // whether it could
     QString resultTitle, resultMessage;
     std::vector<std::vector<QString>> resultRows;
 };
@@ -131,6 +180,13 @@ TEST_F(MainWindow, AWholeRepair) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane RAR Repair"));
     window.txtSrcFile->setText(archive);
     EXPECT_EQ(window.txtDstFile->text(), work.filePath(QStringLiteral("backup_recovered/")));
+    window.chkEncrypted->setChecked(true);
+    window.txtPassword->setText(QStringLiteral("from an earlier archive"));
+    const QString newTemp = work.filePath(QStringLiteral("tmp/new"));
+    window.txtTempDir->setText(newTemp);
+    messages.answer = [](const MessageRequest &request) {
+        return request.text.startsWith(QStringLiteral("Temporary directory")) ? kButtonYes : kButtonNo;
+    };
     Click(window.btnRepair);
 
     const QStringList log = window.LogLines();
@@ -160,32 +216,95 @@ TEST_F(MainWindow, AWholeRepair) {
     EXPECT_TRUE(window.txtSrcFile->isEnabled());
     EXPECT_FALSE(window.InRepair());
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("backup_recovered/docs/a.txt"))));
-    EXPECT_TRUE(TempDirIsEmpty());
-    EXPECT_EQ(messages.asked.front().text,
-              QStringLiteral("Is the corrupt RAR archive encrypted? If you are not sure or don't know, then select 'No'."));
-    EXPECT_FALSE(window.chkEncrypted->isChecked());
+    EXPECT_TRUE(WasAsked(QStringLiteral("Temporary directory '%1' does not exist! Create it now?").arg(newTemp)));
+    EXPECT_TRUE(QDir(newTemp).exists()) << "Yes creates the temporary directory";
+    EXPECT_TRUE(QDir(newTemp).isEmpty()) << "no rebuilt archive is left";
+    EXPECT_EQ(messages.asked.front().text, kEncryptionQuestion);
+    EXPECT_FALSE(window.chkEncrypted->isChecked()) << "No clears the box checked before";
+    EXPECT_TRUE(window.txtPassword->text().isEmpty()) << "and its password";
+    ASSERT_EQ(opened.size(), 1u) << "the output directory is opened";
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(work.filePath(QStringLiteral("backup_recovered/"))));
+}
+
+TEST_F(MainWindow, NamesAreShownAsPlainText) {
+    QDir(work.path()).mkpath(QStringLiteral("<b>x<"));
+    // "<b>x</b>.rar" is a file "b>.rar" in a directory "<b>x<"; the second has markup in its name.
+    for (const QString &path : {QStringLiteral("<b>x</b>.rar"), QStringLiteral("<i>y&amp;.rar")}) {
+        const QString archive = WriteArchive(path, {fixture::PatternItem("n.txt", 80, 7)});
+        const QString name = QFileInfo(archive).fileName();
+        TMainForm &window = Create();
+        QString shown;
+        messages.onDialog = [&shown](QDialog &dialog) { shown = test::ShownText(static_cast<TMsgForm &>(dialog).labMsg); };
+        window.txtSrcFile->setText(archive);
+        Click(window.btnRepair);
+        const QString success = QStringLiteral("1 item(s) in '%1' have been recovered successfully!").arg(name);
+        EXPECT_TRUE(shown.startsWith(success)) << shown.toStdString();
+        EXPECT_EQ(window.LogLines().last(), success);
+        EXPECT_EQ(window.LogLines()[2].section(u'\'', 1, -2), archive) << "the log header names the whole path";
+    }
 }
 
 TEST_F(MainWindow, AStopDuringALongScan) {
-    const QString big = work.filePath(QStringLiteral("big.rar"));
-    { QFile file(big); file.open(QIODevice::WriteOnly); file.resize(qint64{48} << 30); }
+    const QString big = BigSparseSource();
     TMainForm &window = Create();
     window.txtSrcFile->setText(big);
     messages.answer = [](const MessageRequest &request) {
         return request.kind == MessageKind::Warning ? kButtonYes : kButtonNo;  // yes, stop it
     };
-    QTimer::singleShot(300, &window, [&window] { Click(window.btnRepair); });
+    WhenLogShows(window, kFirstEngineLine, [&window] { Click(window.btnRepair); });
     Click(window.btnRepair);
 
     const QStringList log = window.LogLines();
     EXPECT_TRUE(log.contains(QStringLiteral("Repair process completes."))) << "the footer is written";
     EXPECT_EQ(log.last(), QStringLiteral("User aborts the repair process."));
-    const auto texts = messages.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("The repair process is still in progress. Are you sure to abort it?")),
-              texts.end());
-    EXPECT_EQ(texts.back(), QStringLiteral("User aborts the repair process."));
+    EXPECT_TRUE(WasAsked(kStopQuestion));
+    EXPECT_EQ(messages.Texts().back(), QStringLiteral("User aborts the repair process."));
     EXPECT_TRUE(TempDirIsEmpty()) << "no rebuilt archive is left";
     EXPECT_FALSE(window.InRepair());
+}
+
+TEST_F(MainWindow, ClosingDuringARepairStopsItThenEndsTheProgram) {
+    const QString big = BigSparseSource();
+    store->WriteString(MiscKey(AppBaseName()), QStringLiteral("TempDir"), work.filePath(QStringLiteral("tmp")));
+    messages.answer = [](const MessageRequest &request) {
+        return request.text == kStopQuestion ? kButtonYes : kButtonNo;
+    };
+    // Started from the command line, as a user's file manager would start it.
+    TMainForm &window = Create({big}, [](TMainForm &window) {
+        WhenLogShows(window, kFirstEngineLine, [&window] {
+            window.chkFastRecovery->setChecked(true);
+            window.close();
+        });
+    });
+    EXPECT_TRUE(exitAfterCommandLine) << "the program ends";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.InRepair()) << "the worker was waited for";
+    const auto texts = messages.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), kStopQuestion), 1);
+    EXPECT_FALSE(WasAsked(QStringLiteral("User aborts the repair process."))) << "no outcome box without a window";
+    EXPECT_TRUE(TempDirIsEmpty()) << "no rebuilt archive is left";
+    EXPECT_TRUE(store->ReadBool(MiscKey(AppBaseName()), QStringLiteral("FastRecovery"), false)) << "settings saved";
+}
+
+TEST_F(MainWindow, NoToTheStopQuestionLetsTheRepairFinish) {
+    const QString archive = WriteArchive(QStringLiteral("keep.rar"), {fixture::PatternItem("k.txt", 700, 4)});
+    const std::pair<const char *, std::function<void(TMainForm &)>> ways[] = {
+        {"the stop button", [](TMainForm &window) { Click(window.btnRepair); }},
+        {"closing the window", [](TMainForm &window) { window.close(); }},
+    };
+    for (const auto &[way, stop] : ways) {
+        TMainForm &window = Create();
+        messages.asked.clear();
+        messages.dialogsShown = 0;
+        window.txtSrcFile->setText(archive);
+        WhenLogShows(window, kFirstEngineLine, [&window, stop = stop] { stop(window); });
+        Click(window.btnRepair);
+        EXPECT_TRUE(WasAsked(kStopQuestion)) << way;
+        EXPECT_EQ(messages.dialogsShown, 1) << way << ": the result window";
+        EXPECT_EQ(window.LogLines().last(), QStringLiteral("1 item(s) in 'keep.rar' have been recovered successfully!")) << way;
+        EXPECT_TRUE(window.isVisible()) << way;
+        EXPECT_FALSE(window.InRepair()) << way;
+    }
 }
 
 TEST_F(MainWindow, EarlyEnds) {
@@ -195,34 +314,48 @@ TEST_F(MainWindow, EarlyEnds) {
     const qint64 tooLarge = QStorageInfo(work.path()).bytesAvailable() * 2 + (qint64{1} << 30);
     { QFile file(huge); file.open(QIODevice::WriteOnly); ASSERT_TRUE(file.resize(tooLarge)); }
     test::WriteText(work.filePath(QStringLiteral("blocker")), "x");
+    QDir(work.path()).mkdir(QStringLiteral("folder.rar"));
+    const QString tmp = work.filePath(QStringLiteral("tmp")), missingTemp = work.filePath(QStringLiteral("no-tmp"));
+    const QString drive = QStorageInfo(work.path()).rootPath();
     struct Case {
         const char *what;
         QString source;
-        QString destination;
-        MessageButton warning7;
+        QString destination;    // empty: the default
+        QString tempDir;
+        QString refused;        // the question answered No; every other one but the encryption question gets Yes
         QString box;            // the last box shown
         QString lastLogLine;    // empty: the log keeps what it had
     };
     const Case cases[] = {
-        {"blank source", QStringLiteral("   "), QString(), kButtonYes, QStringLiteral("Please select or input the file to be repaired!"), {}},
-        {"missing source", work.filePath(QStringLiteral("gone/missing.rar")), QString(), kButtonYes,
+        {"blank source", QStringLiteral("   "), {}, tmp, {}, QStringLiteral("Please select or input the file to be repaired!"), {}},
+        {"missing source", work.filePath(QStringLiteral("gone/missing.rar")), {}, tmp, {},
          QStringLiteral("'missing.rar' does not exist! Please select an existing file!"), {}},
-        {"destination that cannot be made", archive, work.filePath(QStringLiteral("blocker/out")), kButtonYes,
+        {"a directory as the source", work.filePath(QStringLiteral("folder.rar")), {}, tmp, {},
+         QStringLiteral("'folder.rar' does not exist! Please select an existing file!"), {}},
+        {"destination that cannot be made", archive, work.filePath(QStringLiteral("blocker/out")), tmp, {},
          QStringLiteral("Cannot create the directory '%1'!").arg(work.filePath(QStringLiteral("blocker/out"))),
          QStringLiteral("Abort repairing file 'small.rar'.")},
-        {"no to the temporary-space warning", huge, QString(), kButtonNo,
-         QStringLiteral("Warning 7: Free spaces on drive '%1' may not be enough for temporary files! Still proceed?")
-             .arg(QStorageInfo(work.path()).rootPath()),
+        {"no to the destination-space warning", huge, {}, tmp, QStringLiteral("Warning 3"),
+         QStringLiteral("Warning 3: Free spaces on drive '%1' may not be enough for destination file '%2'! Still proceed?")
+             .arg(drive, work.filePath(QStringLiteral("huge_recovered/"))),
          QStringLiteral("Abort repairing file 'huge.rar'.")},
+        {"no to the temporary-space warning", huge, {}, tmp, QStringLiteral("Warning 7"),
+         QStringLiteral("Warning 7: Free spaces on drive '%1' may not be enough for temporary files! Still proceed?").arg(drive),
+         QStringLiteral("Abort repairing file 'huge.rar'.")},
+        {"no to creating the temporary directory", archive, {}, missingTemp, QStringLiteral("Temporary directory"),
+         QStringLiteral("Temporary directory '%1' does not exist! Create it now?").arg(missingTemp),
+         QStringLiteral("Abort repairing file 'small.rar'.")},
     };
     TMainForm &window = Create();
     for (const auto &c : cases) {
         window.txtRepairLog->setPlainText(QStringLiteral("earlier line"));
         window.txtSrcFile->setText(c.source);
         if (!c.destination.isEmpty()) window.txtDstFile->setText(c.destination);
+        window.txtTempDir->setText(c.tempDir);
         messages.asked.clear();
         messages.answer = [&](const MessageRequest &request) {
-            return request.text.startsWith(QStringLiteral("Warning 7")) ? c.warning7 : request.text.startsWith(QStringLiteral("Warning")) ? kButtonYes : kButtonNo;
+            const bool refused = !c.refused.isEmpty() && request.text.startsWith(c.refused);
+            return refused || request.text == kEncryptionQuestion ? kButtonNo : kButtonYes;
         };
         Click(window.btnRepair);
         ASSERT_FALSE(messages.asked.empty()) << c.what;
@@ -239,6 +372,61 @@ TEST_F(MainWindow, EarlyEnds) {
         EXPECT_TRUE(window.txtSrcFile->isEnabled());
     }
     EXPECT_EQ(messages.dialogsShown, 0);
+    EXPECT_FALSE(QFileInfo::exists(missingTemp)) << "No creates nothing";
+}
+
+TEST_F(MainWindow, TheEnginesErrorBoxHoldsTheEngineUntilClosed) {
+    const QString archive = WriteArchive(QStringLiteral("vanishing.rar"), {fixture::PatternItem("v.txt", 30, 5)});
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    QStringList logWhileShown;
+    messages.answer = [&](const MessageRequest &request) {
+        // The source goes after the checks, so that the engine cannot open it.
+        if (request.text == kEncryptionQuestion) QFile::remove(archive);
+        if (request.text.startsWith(QStringLiteral("Error 1: Cannot open the file to be repaired."))) {
+            logWhileShown = window.LogLines();
+        }
+        return kButtonNo;
+    };
+    Click(window.btnRepair);
+
+    const auto box = std::find_if(messages.asked.begin(), messages.asked.end(), [](const MessageRequest &request) {
+        return request.text.startsWith(QStringLiteral("Error 1: Cannot open the file to be repaired."));
+    });
+    ASSERT_NE(box, messages.asked.end());
+    EXPECT_EQ(box->kind, MessageKind::Information);
+    ASSERT_FALSE(logWhileShown.isEmpty());
+    EXPECT_TRUE(logWhileShown.filter(QStringLiteral("Error 1: Cannot open the file to be repaired.")).size() == 1)
+        << "the error line came just before the box";
+    EXPECT_FALSE(logWhileShown.contains(QStringLiteral("Repair process completes."))) << "the engine waited for the box";
+    EXPECT_TRUE(window.LogLines().contains(QStringLiteral("Repair process completes.")));
+    EXPECT_EQ(messages.asked.back().text, QStringLiteral("Fail to repair file '%1'!").arg(archive));
+}
+
+TEST_F(MainWindow, OpeningTheResultDirectory) {
+    const QString archive = WriteArchive(QStringLiteral("open.rar"), {fixture::PatternItem("o.txt", 60, 6)});
+    const QString destination = work.filePath(QStringLiteral("open_recovered/"));
+    for (const bool desktopTakesIt : {true, false}) {
+        TMainForm &window = Create();
+        desktopOpens = desktopTakesIt;
+        opened.clear();
+        messages.asked.clear();
+        window.txtSrcFile->setText(archive);
+        Click(window.btnRepair);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(destination));
+        if (desktopTakesIt) {
+            EXPECT_EQ(messages.asked.back().text, kEncryptionQuestion) << "no box after the encryption question";
+        } else {
+            EXPECT_EQ(messages.asked.back().kind, MessageKind::Error);
+            EXPECT_EQ(messages.asked.back().text, QStringLiteral("Cannot open the directory '%1'!\n\nThe result is in '%2'.")
+                                                      .arg(destination, QDir::cleanPath(destination)));
+        }
+    }
+    form->chkOpenFixed->setChecked(false);
+    opened.clear();
+    Click(form->btnRepair);
+    EXPECT_TRUE(opened.empty()) << "not without the option";
 }
 
 TEST_F(MainWindow, AnEncryptedArchiveWithThePasswordAsked) {
@@ -261,10 +449,30 @@ TEST_F(MainWindow, AnEncryptedArchiveWithThePasswordAsked) {
 
 TEST_F(MainWindow, TheCommandLine) {
     const QString archive = WriteArchive(QStringLiteral("cmd.rar"), {fixture::PatternItem("x.txt", 40, 3)});
-    Create({QStringLiteral("-E"), QStringLiteral("/o"), archive});
-    EXPECT_TRUE(exitAfterCommandLine);
-    EXPECT_TRUE(form->chkOpenFixed->isChecked());
-    EXPECT_EQ(messages.dialogsShown, 1) << "the result was shown before the end";
+    struct Case {
+        QStringList switches;
+        bool storedOpenFixed;
+        bool openFixed, exitAfter;
+    };
+    const Case cases[] = {
+        {{"-E", "/o"}, false, true, true},
+        {{"-OE"}, false, true, true},
+        {{"/eo"}, false, true, true},
+        {{"-E"}, true, false, true},  // without O the box is cleared, whatever the setting said
+        {{}, true, false, false},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.switches.join(u' ').toStdString();
+        form.reset();
+        store->WriteBool(MiscKey(AppBaseName()), QStringLiteral("OpenFixed"), c.storedOpenFixed);
+        messages.dialogsShown = 0;
+        opened.clear();
+        Create(c.switches + QStringList{archive});
+        EXPECT_EQ(exitAfterCommandLine, c.exitAfter) << what;
+        EXPECT_EQ(form->chkOpenFixed->isChecked(), c.openFixed) << what;
+        EXPECT_EQ(opened.size(), c.openFixed ? 1u : 0u) << what << ": the output directory is opened only with O";
+        EXPECT_EQ(messages.dialogsShown, 1) << what << ": the result was shown before the end";
+    }
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("cmd_recovered/x.txt"))));
 
     Create({QStringLiteral("-O")});
@@ -285,6 +493,60 @@ TEST_F(MainWindow, ALanguageChangeReappliesTheTexts) {
     form.reset();  // saves the settings
     EXPECT_EQ(store->ReadString(MiscKey(AppBaseName()), QStringLiteral("Language"), {}), QStringLiteral("DEU"));
     AppLang().SetCurLangInfo(LangInfoArray()[0]);
+}
+
+TEST_F(MainWindow, ALanguageSwitchDuringARepair) {
+    const QString archive = WriteArchive(QStringLiteral("switch.rar"), {fixture::PatternItem("s.txt", 300, 9)});
+    const IniFile german(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_DEU.ini"));
+    const auto germanText = [&german](const char *key) {
+        return german.ReadString(QStringLiteral("MainForm"), QLatin1String(key), {});
+    };
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    QString captionDuring, stageDuring;
+    // A line of the scan, the first stage.
+    WhenLogShows(window, QStringLiteral("Start processing file (No.1) ..."), [&] {
+        window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
+        captionDuring = window.btnRepair->text();
+        stageDuring = window.labStage->text();
+    });
+    Click(window.btnRepair);
+    EXPECT_EQ(captionDuring, germanText("SStopRepairCaption")) << "the stop caption, in German";
+    EXPECT_EQ(stageDuring, FormatText(germanText("SRepairStage"), {quint64{1}})) << "the stage it was in";
+    EXPECT_EQ(window.btnRepair->text(), germanText("SStartRepairCaption"));
+    EXPECT_EQ(window.labProgress->text(), FormatText(germanText("SGaugePercentCompleted"), {quint64{100}}));
+    EXPECT_EQ(messages.dialogsShown, 1) << "the repair went on to its result";
+    AppLang().SetCurLangInfo(LangInfoArray()[0]);
+}
+
+TEST_F(MainWindow, TheEncryptionQuestion) {
+    const QString archive = WriteArchive(QStringLiteral("plain.rar"), {fixture::PatternItem("p.txt", 50, 10)});
+    struct Case {
+        const char *what;
+        MessageButton answer;
+        std::optional<QString> password;  // none: the password dialog is cancelled
+        bool encrypted;
+        QString passwordAfter;
+    };
+    const Case cases[] = {
+        {"No", kButtonNo, QStringLiteral("unused"), false, {}},
+        {"Yes, then Cancel in the password dialog", kButtonYes, std::nullopt, false, {}},
+        {"Yes, then a password", kButtonYes, QStringLiteral("pw"), true, QStringLiteral("pw")},
+    };
+    for (const auto &c : cases) {
+        TMainForm &window = Create();
+        window.chkEncrypted->setChecked(true);
+        window.txtPassword->setText(QStringLiteral("from before"));
+        window.txtSrcFile->setText(archive);
+        messages.passwordQuestions = 0;
+        messages.password = c.password;
+        messages.answer = [&c](const MessageRequest &request) { return request.text == kEncryptionQuestion ? c.answer : kButtonNo; };
+        Click(window.btnRepair);
+        EXPECT_EQ(messages.passwordQuestions, c.answer == kButtonYes ? 1 : 0) << c.what;
+        EXPECT_EQ(window.chkEncrypted->isChecked(), c.encrypted) << c.what;
+        EXPECT_EQ(window.txtPassword->text(), c.passwordAfter) << c.what;
+        EXPECT_EQ(window.txtPassword->isEnabled(), c.encrypted) << c.what;
+    }
 }
 
 TEST_F(MainWindow, OptionsAndSettingsMeet) {
@@ -330,11 +592,25 @@ TEST_F(MainWindow, SourceBoxDestinationAndDrops) {
     window.txtSrcFile->clear();
     EXPECT_EQ(window.txtDstFile->text(), QStringLiteral("/data/v1.2/backup_recovered/")) << "emptying keeps it";
 
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/first.rar")), QUrl::fromLocalFile(QStringLiteral("/x/second.rar"))});
-    EXPECT_TRUE(window.txtSrcFile->DropFiles(&data));
-    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar"));
+    // Drops as the file manager delivers them: enter, then drop, on the box.
+    const auto drop = [&window](const QMimeData &data) {
+        const QPoint centre = window.txtSrcFile->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.txtSrcFile, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.txtSrcFile, &dropped);
+        return dropped.isAccepted();
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/first.rar")), QUrl::fromLocalFile(QStringLiteral("/x/second.rar"))});
+    EXPECT_TRUE(drop(files));
+    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar")) << "the first of the files";
     EXPECT_EQ(window.txtDstFile->text(), QStringLiteral("/x/first_recovered/"));
+    QMimeData words;
+    words.setText(QStringLiteral("/x/typed.rar"));
+    EXPECT_FALSE(drop(words)) << "only files are taken";
+    EXPECT_EQ(window.txtSrcFile->text(), QStringLiteral("/x/first.rar"));
 }
 
 TEST(ResultWindow, RowsComeFromTheReportWhole) {
@@ -370,4 +646,108 @@ TEST_F(MainWindow, PagesAndTheFooter) {
     EXPECT_TRUE(window.btnFeedback->isVisible());
     Click(window.btnOptionsTab);
     EXPECT_EQ(window.OptionsPages->currentIndex(), 1) << "the sub-page chosen before comes back";
+}
+
+TEST_F(MainWindow, TheAboutPageAndTheVendorsLinks) {
+    const QString key = MiscKey(AppBaseName());
+    store->WriteString(key, QStringLiteral("TrackingCode"), QStringLiteral("tc1"));
+    store->WriteString(key, QStringLiteral("SupportEmail"), QStringLiteral("<b>help</b>@x.example?attach=/etc/passwd"));
+    TMainForm &window = Create();
+    Click(window.btnAboutTab);
+    EXPECT_FALSE(window.labIcon->pixmap().isNull()) << "the program icon is drawn";
+    EXPECT_FALSE(window.imgLogo->icon().pixmap(200, 56).isNull()) << "the vendor logo is drawn";
+    EXPECT_EQ(window.labVersion->text(), ProgramVersion());
+    EXPECT_EQ(window.labSupportEmailPrompt->text(), QStringLiteral("Support E-Mail:"));
+    EXPECT_EQ(test::ShownText(window.labSupportEmail), QStringLiteral("<b>help</b>@x.example?attach=/etc/passwd"));
+
+    const QString site = QStringLiteral("https://www.quorvane.example");
+    struct Link {
+        const char *what;
+        std::function<void()> use;
+        QString expected;
+    };
+    const Link links[] = {
+        {"the logo", [&] { Click(window.imgLogo); }, site + QStringLiteral("/?utm_source=tc1")},
+        {"the header's image button", [&] { Click(window.btnFacebookImage); },
+         site + QStringLiteral("/socialmedia/facebook.htm?utm_source=tc1")},
+        {"the support e-mail", [&] { emit window.labSupportEmail->linkActivated(QStringLiteral("#")); },
+         QStringLiteral("mailto:%3Cb%3Ehelp%3C/b%3E@x.example%3Fattach=/etc/passwd")},
+    };
+    for (const auto &link : links) {
+        opened.clear();
+        link.use();
+        ASSERT_EQ(opened.size(), 1u) << link.what;
+        EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), link.expected) << link.what;
+    }
+    EXPECT_FALSE(opened[0].hasQuery()) << "nothing in the address becomes part of the mail";
+
+    window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
+    opened.clear();
+    Click(window.imgLogo);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), site + QStringLiteral("/de/?utm_source=tc1")) << "the logo's link is localized";
+    opened.clear();
+    Click(window.btnFacebookImage);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), site + QStringLiteral("/socialmedia/facebook.htm?utm_source=tc1")) << "this one is not";
+    AppLang().SetCurLangInfo(LangInfoArray()[0]);
+}
+
+TEST_F(MainWindow, F1OpensTheHelpPageInTheMainAndTheResultWindow) {
+    const QString help = work.filePath(QStringLiteral("res/Help/") + AppBaseName() + QStringLiteral("_ENU.html"));
+    QDir(work.path()).mkpath(QStringLiteral("res/Help"));
+    test::WriteText(help, "<html>help</html>");
+    TMainForm &window = Create();
+    TMsgForm result(&window, QStringLiteral("3 item(s) recovered"), {}, 0);
+    for (QWidget *shown : std::initializer_list<QWidget *>{&window, &result}) {
+        shown->show();
+        QApplication::setActiveWindow(shown);
+        opened.clear();
+        QTest::keyClick(shown, Qt::Key_F1);
+        ASSERT_EQ(opened.size(), 1u) << shown->metaObject()->className();
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(help));
+    }
+}
+
+namespace {
+
+// How many pixels of an image are clearly green and how many clearly red.
+std::pair<int, int> GreenAndRed(const QImage &image) {
+    int green = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            green += c.green() > c.red() + 60;
+            red += c.red() > c.green() + 60;
+        }
+    }
+    return {green, red};
+}
+
+}  // namespace
+
+TEST_F(MainWindow, TheRepairButtonHasAStartAndAStopFace) {
+    const QString archive = WriteArchive(QStringLiteral("face.rar"), {fixture::PatternItem("f.txt", 90, 8)});
+    TMainForm &window = Create();
+    window.txtSrcFile->setText(archive);
+    const QImage idle = window.btnRepair->grab().toImage();
+    const auto iconImage = [&window] { return window.btnRepair->icon().pixmap(22, 22).toImage(); };
+    const QImage idleIcon = iconImage();
+    QImage running, runningIcon;
+    WhenLogShows(window, kFirstEngineLine, [&] {
+        running = window.btnRepair->grab().toImage();
+        runningIcon = iconImage();
+    });
+    Click(window.btnRepair);
+
+    const auto [idleGreen, idleRed] = GreenAndRed(idle);
+    const auto [runningGreen, runningRed] = GreenAndRed(running);
+    EXPECT_GT(idleGreen, 10 * std::max(idleRed, 1)) << "the start face is green";
+    EXPECT_GT(runningRed, 10 * std::max(runningGreen, 1)) << "the stop face is red";
+    EXPECT_FALSE(idleIcon.isNull());
+    EXPECT_FALSE(runningIcon.isNull());
+    EXPECT_NE(idleIcon, runningIcon) << "each face has its own icon";
+    EXPECT_EQ(iconImage(), idleIcon) << "the start face comes back";
+    const auto [afterGreen, afterRed] = GreenAndRed(window.btnRepair->grab().toImage());
+    EXPECT_GT(afterGreen, 10 * std::max(afterRed, 1));
 }

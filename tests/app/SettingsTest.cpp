@@ -46,6 +46,9 @@ protected:
 
 TEST_F(Settings, FirstRunDefaults) {
     test::UseLocale(env, "de_AT.UTF-8");
+    const QString systemTemp = dir.filePath(QStringLiteral("system-tmp"));
+    QDir().mkpath(systemTemp);
+    env.Set("TMPDIR", systemTemp.toLocal8Bit());
     SettingsStore store(IniPath());
     TSetting setting(store, vault, program);
     setting.LoadSetting();
@@ -60,7 +63,7 @@ TEST_F(Settings, FirstRunDefaults) {
     EXPECT_FALSE(setting.RepairSolid);
     EXPECT_FALSE(setting.Encrypted);
     EXPECT_TRUE(setting.Password.isEmpty());
-    EXPECT_EQ(setting.TempDir, QDir::tempPath() + u'/');
+    EXPECT_EQ(setting.TempDir, systemTemp + u'/') << "the system's directory for temporary files";
     EXPECT_EQ(setting.BufSize, 512);
     EXPECT_TRUE(setting.AutoUpdate);
     EXPECT_EQ(setting.Language, QStringLiteral("DEU"));

@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "MessageService.h"
 #include "ScriptedMessages.h"
+#include "Process.h"
 #include "ProgramFormat.h"
 #include "TextTable.h"
 #include "ZARNStrings.h"
@@ -49,6 +50,8 @@ TEST(Utils, ElapsedTimes) {
 TEST(Utils, HtmlToText) {
     EXPECT_EQ(HTMLToText(QStringLiteral("<B>Done</B><br>next<BR>last <A HREF=\"x\">link</A>")),
               QStringLiteral("Done\r\nnext\r\nlast link"));
+    EXPECT_EQ(HTMLToText(QStringLiteral("in '&lt;b&gt;x&lt;/b&gt;.rar' &amp;lt; &quot;q&quot; &#39;s&#39;")),
+              QStringLiteral("in '<b>x</b>.rar' &lt; \"q\" 's'"));
 }
 
 TEST(Utils, AskYesNoAll) {
@@ -103,10 +106,16 @@ TEST(Utils, CheckStateTextVersionAndFormats) {
     box.setChecked(true);
     EXPECT_EQ(CheckStateText(&box), QStringLiteral("Fast scan and recovery: Yes"));
 
+    // The version the windows show is the one the built program reports.
     FileFixedVersion version{};
-    ASSERT_TRUE(GetFileFixedVersion(version));
-    EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(version.major).arg(version.minor).arg(version.patch),
-              QStringLiteral(ZEKO_PROJECT_VERSION));
+    GetFileFixedVersion(version);
+    const auto reported = zeko::test::RunProcess({ZEKO_PROGRAM_BINARY, "--version"});
+    EXPECT_EQ(QString::fromStdString(reported.out), QStringLiteral("zeko %1.%2.%3.%4\n")
+                                                         .arg(version.major)
+                                                         .arg(version.minor)
+                                                         .arg(version.patch)
+                                                         .arg(version.build));
+    EXPECT_TRUE(QString::fromStdString(reported.out).startsWith(QStringLiteral("zeko " ZEKO_PROJECT_VERSION ".")));
 
     EXPECT_EQ(FormatText(QStringLiteral("File to be repaired: '%s'; File size: %.0n bytes"),
                          {QStringLiteral("/a.rar"), quint64{1234567}}),

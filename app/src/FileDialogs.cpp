@@ -1,0 +1,37 @@
+#include "FileDialogs.h"
+
+#include "StandardResStrings.h"
+
+namespace zeko::app {
+namespace {
+
+std::unique_ptr<QFileDialog> CreateDialog(QWidget *parent, const QString &caption, const QString &directory,
+                                          const char *acceptText) {
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, directory);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLabelText(QFileDialog::LookIn, StandardText(QStringLiteral("FileDialogLookIn")));
+    dialog->setLabelText(QFileDialog::FileName, StandardText(QStringLiteral("FileDialogFileName")));
+    dialog->setLabelText(QFileDialog::FileType, StandardText(QStringLiteral("FileDialogFileType")));
+    dialog->setLabelText(QFileDialog::Accept, StandardText(QLatin1String(acceptText)));
+    dialog->setLabelText(QFileDialog::Reject, StandardText(QStringLiteral("ButtonCancel")));
+    return dialog;
+}
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> CreateOpenFileDialog(QWidget *parent, const QString &directory,
+                                                  const QStringList &filters) {
+    auto dialog = CreateDialog(parent, StandardText(QStringLiteral("FileDialogOpen")), directory, "FileDialogOpen");
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(filters);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> CreateDirectoryDialog(QWidget *parent, const QString &caption, const QString &start) {
+    auto dialog = CreateDialog(parent, caption, start, "FileDialogSelectFolder");
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return dialog;
+}
+
+}  // namespace zeko::app

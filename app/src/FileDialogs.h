@@ -1,0 +1,18 @@
+// The program's file and folder dialogs, in the current language: the texts come from the
+// language file's standard texts. Qt draws the dialogs itself, since the desktop's own
+// dialogs take no texts from the program.
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+#include <memory>
+
+namespace zeko::app {
+
+// An open dialog for one existing file; filters in Qt's form ("RAR files (*.rar)").
+std::unique_ptr<QFileDialog> CreateOpenFileDialog(QWidget *parent, const QString &directory,
+                                                  const QStringList &filters);
+// A dialog that picks a directory, starting at start, and can create one.
+std::unique_ptr<QFileDialog> CreateDirectoryDialog(QWidget *parent, const QString &caption, const QString &start);
+
+}  // namespace zeko::app
