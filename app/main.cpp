@@ -1,5 +1,6 @@
 // zeko: the desktop program.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "MainFrm.h"
@@ -32,6 +33,9 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    // A file-size limit then makes a write fail, which the report shows, instead of
+    // killing the program halfway through an item.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(ProgramPicture(QStringLiteral("zeko.svg")));
     QStringList arguments = QApplication::arguments();

@@ -97,9 +97,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char **argv, std::string &
 std::string HelpText() {
     return R"(Usage: zeko-repair [OPTIONS] ARCHIVE...
 
-Repairs damaged RAR archives (RAR 1.5 to 4.x). Each archive is scanned byte by byte for
-file headers that are still intact, rebuilt into a clean temporary archive, and decoded
-item by item; whatever each item yields is written to the output directory, and a table
+Repairs damaged RAR archives (RAR 1.5 to 4.x and RAR 5.0). Each archive is scanned byte
+by byte for file headers that are still intact, rebuilt into clean temporary archives, and
+decoded item by item; whatever each item yields is written to the output directory, and a table
 shows how much of every item was recovered. The damaged archive itself is never changed,
 and no file already in the output directory is ever replaced: an item whose name is taken
 is saved as "NAME (1).EXT", "NAME (2).EXT", ... and the log says so. An item counts as

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libicu-dev
+  zlib1g-dev libicu-dev libssl-dev
   qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev
   libunrar-dev
 )

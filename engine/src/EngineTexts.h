@@ -34,6 +34,10 @@ enum EngineTextId : uint16_t {
     kTextItemPasswordMissing = 42,
     kTextItemUnknownError = 43,
     kTextItemRenamed = 44,
+    kTextNoHeaderFound = 45,
+    kTextForeignFormat = 46,
+    kTextHeadersEncrypted = 47,
+    kTextWrongHeaderPassword = 48,
 };
 
 constexpr uint16_t kLangEnglish = 1033;

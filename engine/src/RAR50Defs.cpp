@@ -103,7 +103,6 @@ bool ReadFileFields(FieldReader &fields, CHead50 &head) {
 
 bool ReadTypeFields(FieldReader &fields, CHead50 &head) {
     uint64_t value = 0;
-    std::span<const uint8_t> skipped;
     switch (head.Type) {
         case kMainHead:
             if (!fields.Vint(head.ArchiveFlags, kKnownArchiveFlags)) return false;
@@ -112,11 +111,18 @@ bool ReadTypeFields(FieldReader &fields, CHead50 &head) {
         case kServiceHead: return ReadFileFields(fields, head);
         case kEncryptionHead: {
             uint64_t flags = 0;
-            if (!fields.Vint(value, 0) || !fields.Vint(flags, 1) || !fields.Bytes(1, skipped) ||
-                skipped[0] > kLargestKdfCount || !fields.Bytes(kSaltSize, skipped)) {
+            std::span<const uint8_t> count, salt, check;
+            if (!fields.Vint(value, 0) || !fields.Vint(flags, 1) || !fields.Bytes(1, count) || count[0] > kLargestKdfCount ||
+                !fields.Bytes(kSaltSize, salt)) {
                 return false;
             }
-            return !(flags & 1) || fields.Bytes(kCheckSize, skipped);
+            head.KdfCount = count[0];
+            std::copy(salt.begin(), salt.end(), head.Salt.begin());
+            head.HasPasswordCheck = flags & 1;
+            if (!head.HasPasswordCheck) return true;
+            if (!fields.Bytes(kCheckSize, check)) return false;
+            std::copy(check.begin(), check.end(), head.PasswordCheck.begin());
+            return true;
         }
         case kEndHead: return fields.Vint(value, kKnownEndFlags);
         default: return false;

@@ -76,6 +76,11 @@ struct CHead50 {
     uint64_t CompInfo = 0;
     uint64_t HostOS = 0;
     std::u16string Name;  // decoded from UTF-8
+    // Encryption header.
+    uint8_t KdfCount = 0;  // the key derivation runs 2^KdfCount rounds
+    std::array<uint8_t, 16> Salt{};
+    bool HasPasswordCheck = false;
+    std::array<uint8_t, 12> PasswordCheck{};  // eight check bytes, then four of their SHA-256
 };
 
 // A variable-length integer: seven bits a byte, lowest first, high bit set on every byte but

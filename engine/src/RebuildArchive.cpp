@@ -47,9 +47,18 @@ void ReadHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uin
 // holds. An item whose data runs short gets its header back with the size it carries, so
 // that the library finds the next item right behind it rather than inside its claim.
 // Returns where the item's data starts in target.
-uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const CItemSpan &head, std::vector<uint8_t> &header,
-                   CFile &target) {
-    ReadHeader(source, head.HeadPos, head.HeadSize, header);
+// A RAR 5.0 header that the scan decrypted is written in plain form: the rebuilt archive
+// has no encrypted headers, and the items' data keep their own encryption.
+uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const CItemSpan &head,
+                   std::vector<uint8_t> &header, CFile &target) {
+    const auto decrypted = head.Format == ArchiveFormat::Rar50 ? scan.decryptedHeaders50.find(head.HeadPos)
+                                                               : scan.decryptedHeaders50.end();
+    if (decrypted != scan.decryptedHeaders50.end()) {
+        header = decrypted->second;
+        source.Seek(static_cast<int64_t>(head.HeadPos + head.HeadSize), kSeekBegin);
+    } else {
+        ReadHeader(source, head.HeadPos, head.HeadSize, header);
+    }
     const uint64_t headerAt = target.GetPosition();
     target.Write(header.data(), header.size());
     const uint64_t copied = CopyData(archive.m_CopyBuffer, source, target, head.FullPackSize);
@@ -116,7 +125,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResu
     for (const CItemSpan &span : scan.headers) {
         if (span.Format != format) continue;
         if (comm.QueryAbort()) break;
-        layout.push_back(WriteItem(archive, source, span, headerBuffer, target));
+        layout.push_back(WriteItem(archive, source, scan, span, headerBuffer, target));
         ++itemsDone;
         comm.SetProgress(static_cast<uint8_t>(static_cast<double>(itemsDone) * 100.0 / static_cast<double>(count)));
     }

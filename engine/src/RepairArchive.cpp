@@ -5,6 +5,7 @@
 
 #include "Communicator.h"
 #include "EngineTexts.h"
+#include "EncryptedScan50.h"
 #include "ExtractItems.h"
 #include "FileEx.h"
 #include "ItemOutput.h"
@@ -13,6 +14,7 @@
 #include "RebuildArchive.h"
 #include "RecoveryReport.h"
 #include "Scanner.h"
+#include "SourceFormat.h"
 #include "TempArchive.h"
 
 namespace zeko {
@@ -35,6 +37,15 @@ void ReportOpenFailure(CCommunicator &comm, const CFileFailure &failure) {
                                     : FormatExceptionText(failure, kTextCannotOpenSource);
     comm.Send(MSG_ERROR, text.c_str());
     comm.Send(MSG_ERROR_BOX, text.c_str());
+}
+
+// Says why no item will be listed: the source may be another kind of archive altogether.
+void ReportNothingFound(CCommunicator &comm, CFileEx &source) {
+    if (const auto format = ForeignFormatName(source)) {
+        comm.SendTextFmt(MSG_LOG, kTextForeignFormat, {*format});
+    } else {
+        comm.SendText(MSG_LOG, kTextNoHeaderFound);
+    }
 }
 
 }  // namespace
@@ -60,6 +71,12 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
 
             BeginStage(comm, 1);
             ScanArchive(source, comm, settings.m_bFastRecovery, scan);
+            if (scan.encryption50) {
+                ScanEncryptedHeaders50(source, comm, settings.m_bFastRecovery, settings.m_bEncrypted, settings.m_strPassword,
+                                       scan);
+            } else if (scan.headers.empty()) {
+                ReportNothingFound(comm, source);
+            }
             comm.SetProgress(100);
 
             BeginStage(comm, 2);

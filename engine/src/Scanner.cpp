@@ -189,7 +189,7 @@ private:
         m_source.Seek(static_cast<int64_t>(at), kSeekBegin);
         nsRAR50::CHead50 head;
         if (nsRAR50::ReadHead(m_source, head) == HEAD_OK) {
-            if (head.Type == nsRAR50::kEncryptionHead) m_result.encryptedHeaders50 = true;
+            if (head.Type == nsRAR50::kEncryptionHead && !m_result.encryption50) m_result.encryption50 = head;
             if (head.Type == nsRAR50::kMainHead && !m_result.mainHead50 && !m_result.Holds(ArchiveFormat::Rar50)) {
                 m_result.mainHead50 = CItemSpan{at, 0, head.HeadSize, ArchiveFormat::Rar50};
             }
@@ -215,16 +215,7 @@ private:
     }
 
     void Accept(const std::u16string &name, uint64_t packed, uint64_t unpacked, const CItemSpan &span) {
-        const uint64_t number = ++m_result.itemCount;
-        m_comm.Send(MSG_LOG, u"-");
-        m_comm.SendTextFmt(MSG_LOG, kTextStartItem, {number});
-        m_comm.SendText(MSG_LOG, kTextCollectDetails);
-        m_comm.SendTextFmt(MSG_LOG, kTextItemName, {name});
-        m_comm.SendTextFmt(MSG_LOG, kTextPackedSize, {packed});
-        m_comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {unpacked});
-        m_result.headers.push_back(span);
-        m_comm.SendTextFmt(MSG_LOG, kTextFinishItem, {number});
-        m_comm.Send(MSG_LOG, u"-");
+        AddFoundItem(m_comm, m_result, name, packed, unpacked, span);
     }
 
     // Sends, in order, every progress value the positions first..last would have sent one
@@ -257,6 +248,20 @@ private:
 };
 
 }  // namespace
+
+void AddFoundItem(CCommunicator &comm, ScanResult &result, const std::u16string &name, uint64_t packed, uint64_t unpacked,
+                  const CItemSpan &span) {
+    const uint64_t number = ++result.itemCount;
+    comm.Send(MSG_LOG, u"-");
+    comm.SendTextFmt(MSG_LOG, kTextStartItem, {number});
+    comm.SendText(MSG_LOG, kTextCollectDetails);
+    comm.SendTextFmt(MSG_LOG, kTextItemName, {name});
+    comm.SendTextFmt(MSG_LOG, kTextPackedSize, {packed});
+    comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {unpacked});
+    result.headers.push_back(span);
+    comm.SendTextFmt(MSG_LOG, kTextFinishItem, {number});
+    comm.Send(MSG_LOG, u"-");
+}
 
 bool ScanResult::Holds(ArchiveFormat format) const {
     return std::any_of(headers.begin(), headers.end(), [&](const CItemSpan &span) { return span.Format == format; });

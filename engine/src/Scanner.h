@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "RAR50Defs.h"
 #include "RARDefs5.h"
 
 namespace zeko {
@@ -31,10 +34,17 @@ struct ScanResult {
     std::unique_ptr<nsRARDefs5::CMainHead> mainHead;
     std::optional<CItemSpan> mainHead50;  // the first RAR 5.0 main header before any RAR 5.0 item
     uint64_t itemCount = 0;
-    bool encryptedHeaders50 = false;  // a RAR 5.0 archive encryption header was found
+    // The first RAR 5.0 encryption header: the headers behind it are encrypted.
+    std::optional<nsRAR50::CHead50> encryption50;
+    // The plaintext of the RAR 5.0 headers found encrypted, by where they start.
+    std::map<uint64_t, std::vector<uint8_t>> decryptedHeaders50;
 
     bool Holds(ArchiveFormat format) const;
 };
+
+// Logs an accepted item's lines and adds it to the result.
+void AddFoundItem(CCommunicator &comm, ScanResult &result, const std::u16string &name, uint64_t packed, uint64_t unpacked,
+                  const CItemSpan &span);
 
 // The scan's progress at a reader position: a whole percent of the length, at most 100.
 uint8_t ScanPercent(uint64_t position, uint64_t length);

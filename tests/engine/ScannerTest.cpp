@@ -7,6 +7,7 @@
 #include "FileEx.h"
 #include "MessageLog.h"
 #include "RAR50Defs.h"
+#include "Rar5Fixture.h"
 #include "RarFixture.h"
 #include "Scanner.h"
 #include "TestFiles.h"
@@ -54,7 +55,7 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
         if (source.Read(signature, sizeof signature) == sizeof signature && nsRAR50::IsSignature(signature)) {
             nsRAR50::CHead50 behind;
             if (nsRAR50::ReadHead(source, behind) == HEAD_OK) {
-                if (behind.Type == nsRAR50::kEncryptionHead) result.encryptedHeaders50 = true;
+                if (behind.Type == nsRAR50::kEncryptionHead && !result.encryption50) result.encryption50 = behind;
                 if (behind.Type == nsRAR50::kMainHead && !result.mainHead50 && !result.Holds(ArchiveFormat::Rar50))
                     result.mainHead50 = CItemSpan{start + 8, 0, behind.HeadSize, ArchiveFormat::Rar50};
             }
@@ -128,10 +129,40 @@ Bytes Minefield(size_t size, uint32_t seed) {
     return bytes;
 }
 
+// Random bytes sown with RAR 5.0 types behind plausible sizes, with an archive here and there.
+Bytes Minefield50(size_t size, uint32_t seed) {
+    Bytes bytes = test::RandomBytes(size, seed);
+    std::mt19937 random(seed);
+    for (size_t at = 0; at + 8 < size; at += 1 + random() % 24) {
+        bytes[at + 4] = static_cast<uint8_t>(random() % 0x80);
+        bytes[at + 5] = static_cast<uint8_t>(2 + random() % 2);
+        bytes[at + 6] = static_cast<uint8_t>(random() % 4);
+    }
+    const auto archive = test::Rar5StoredArchive({{"m.txt", test::RandomBytes(500, seed)}, {"n.txt", {}}});
+    for (size_t at : {size / 5, size / 2}) std::copy(archive.bytes.begin(), archive.bytes.end(), bytes.begin() + at);
+    return bytes;
+}
+
 }  // namespace
+
+TEST(Scanner, QuickOpenCopiesOfHeadersAreNoItems) {
+    const std::vector<test::Rar5Item> items = {{"a.txt", test::RandomBytes(300, 1)}, {"b.txt", test::RandomBytes(200, 2)}};
+    const auto archive = test::Rar5StoredArchive(items, {true, true});
+    for (const bool fast : {false, true}) {
+        EXPECT_EQ(RunScan(archive.bytes, fast, false).headerOffsets,
+                  (std::vector<uint64_t>{archive.headerOffsets[0], archive.headerOffsets[1]}))
+            << (fast ? "fast" : "normal");
+    }
+}
 
 TEST(Scanner, AgreesWithTheOffsetByOffsetScan) {
     const auto withNested = test::ArchiveInsideAnItem().outer;
+    const std::vector<test::Rar5Item> rar5Items = {{"a.txt", test::RandomBytes(300, 1)}, {"dir", {}, true},
+                                                   {"dir/b.bin", test::RandomBytes(70000, 2)}};
+    const auto rar5 = test::Rar5StoredArchive(rar5Items);
+    test::FixtureItem holder = test::PatternItem("inner.rar", 0);
+    holder.data = rar5.bytes;
+    const Bytes bothFormats = test::StoredArchive({test::PatternItem("x", 100), holder}).bytes;
 
     struct Case {
         const char *what;
@@ -149,6 +180,10 @@ TEST(Scanner, AgreesWithTheOffsetByOffsetScan) {
         {"random 200 KB", test::RandomBytes(200000, 4)},
         {"zeros", Bytes(140000, 0)},
         {"the end cut into the last header", Bytes(withNested.bytes.begin(), withNested.bytes.begin() + withNested.headerOffsets[2] + 20)},
+        {"a RAR 5.0 archive", rar5.bytes},
+        {"a RAR 5.0 archive with its quick-open cache", test::Rar5StoredArchive(rar5Items, {true, true}).bytes},
+        {"a RAR 5.0 minefield", Minefield50(300000, 5)},
+        {"both formats, one inside the other", bothFormats},
     };
     for (const auto &c : cases) {
         for (const bool fast : {false, true}) {

@@ -45,6 +45,8 @@ struct Sample {
     std::map<std::string, ManifestEntry> items;
 };
 
+// The samples that are no volumes; withAll adds the solid ones and the one whose headers are
+// encrypted, whose items the damage tests cannot locate.
 std::vector<Sample> Samples(const fs::path &corpus, bool withSolid) {
     std::map<std::string, Sample> samples;
     for (const auto &entry : ReadManifest(corpus / "rar5")) {
@@ -58,7 +60,7 @@ std::vector<Sample> Samples(const fs::path &corpus, bool withSolid) {
         const bool volume = name.find(".part") != std::string::npos;
         const bool solid = name.find("solid") != std::string::npos;
         const bool encryptedHeaders = name == "r5_enchdr.rar";
-        if (!volume && !encryptedHeaders && (withSolid || !solid)) chosen.push_back(std::move(sample));
+        if (!volume && (withSolid || (!solid && !encryptedHeaders))) chosen.push_back(std::move(sample));
     }
     return chosen;
 }
@@ -217,4 +219,70 @@ TEST(Rar50Repair, AnArchiveInsideAnItemOfTheOtherFormat) {
     }
     EXPECT_EQ(ReadBytes(work / "out/inner.rar"), inner);
     for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 1) << "rows are numbered on across both formats";
+}
+
+TEST(Rar50Repair, EncryptedHeadersWithTheRightTheWrongAndNoPassword) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    const Bytes intact = ReadBytes(corpus / "rar5/r5_enchdr.rar");
+    struct Case {
+        const char *what;
+        bool encrypted;
+        const char *password;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"no password", false, "", "The file headers of this RAR 5.0 archive are encrypted. Give the archive's password to repair it."},
+        {"wrong password", true, "not it", "The password does not open the encrypted file headers of this RAR 5.0 archive."},
+    };
+    for (const Case &c : cases) {
+        TempDir work;
+        WriteBytes(work / "locked.rar", intact);
+        RepairSettings settings;
+        settings.encrypted = c.encrypted;
+        settings.password = c.password;
+        RepairHost host;
+        EXPECT_EQ(host.Run(work / "locked.rar", work / "out", settings), 0) << c.what;
+        EXPECT_EQ(host.Texts(MSG_ERROR), std::vector<std::string>{c.error}) << c.what;
+        EXPECT_TRUE(host.ReportRows().empty()) << c.what;
+    }
+}
+
+TEST(Rar50Repair, EncryptedHeadersAreFoundAgainBehindDamage) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    Sample sample;
+    for (Sample &candidate : Samples(corpus, true)) {
+        if (candidate.archive == "r5_enchdr.rar") sample = std::move(candidate);
+    }
+    ASSERT_FALSE(sample.items.empty());
+    const Bytes intact = ReadBytes(corpus / "rar5" / sample.archive);
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        size_t mayLose;
+    };
+    Bytes broken = intact;
+    broken[intact.size() / 2] ^= 0xFF;  // inside some header or some item's data
+    Bytes inserted = intact;
+    const Bytes noise = RandomBytes(1000, 9);
+    inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(intact.size() / 3), noise.begin(), noise.end());
+    Bytes behindGarbage = RandomBytes(1 << 20, 8);
+    behindGarbage.insert(behindGarbage.end(), intact.begin(), intact.end());
+    const Case cases[] = {
+        {"1 MiB of garbage in front", behindGarbage, 0},
+        {"one byte broken in the middle", broken, 1},
+        {"1000 bytes inserted", inserted, 1},
+    };
+    for (const Case &c : cases) {
+        TempDir work;
+        const Outcome outcome = Repair(work, sample, c.bytes);
+        size_t whole = 0;
+        for (const auto &[name, item] : sample.items) {
+            const auto row = outcome.rows.find(name);
+            if (row != outcome.rows.end() && row->second[5] == "Fully recoverable" &&
+                Crc(ReadBytes(outcome.out / name)) == item.crc) {
+                ++whole;
+            }
+        }
+        EXPECT_GE(whole + c.mayLose, sample.items.size()) << c.what;
+    }
 }

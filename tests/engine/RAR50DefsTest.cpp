@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "RAR50Defs.h"
+#include "Rar5Fixture.h"
+#include "TestFiles.h"
+
+using namespace zeko;
+using namespace zeko::nsRAR50;
+using test::Bytes;
+
+namespace {
+
+HeadResult Parse(const Bytes &bytes, CHead50 &head) { return ParseHead(std::span<const uint8_t>(bytes), head); }
+
+}  // namespace
+
+TEST(Rar50Vint, ValuesAndTheirEnds) {
+    struct Case {
+        Bytes bytes;
+        size_t used;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {{0x00}, 1, 0},
+        {{0x7F}, 1, 127},
+        {{0x80, 0x01}, 2, 128},
+        {{0x88, 0x27}, 2, 5000},
+        {{0x85, 0x80, 0x00}, 3, 5},  // padded, as the archiver writes some fields
+        {{0x80, 0x80}, 0, 0},        // no end within the bytes
+        {Bytes(11, 0xFF), 0, 0},     // no end within ten bytes
+    };
+    for (const auto &c : cases) {
+        uint64_t value = 0;
+        EXPECT_EQ(ReadVint(c.bytes, value), c.used);
+        if (c.used) EXPECT_EQ(value, c.value);
+    }
+    for (const uint64_t value : {uint64_t{0}, uint64_t{1} << 35, ~uint64_t{0} >> 1}) {
+        uint64_t back = 0;
+        EXPECT_EQ(ReadVint(test::Vint(value), back), test::Vint(value).size());
+        EXPECT_EQ(back, value);
+    }
+}
+
+TEST(Rar50Head, AFileHeaderAndItsFields) {
+    const test::Rar5Item item{"dir/\xc3\xa9t\xc3\xa9.txt", test::RandomBytes(300, 1)};
+    const Bytes header = test::Rar5FileHeader(item);
+    CHead50 head;
+    ASSERT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK);
+    EXPECT_EQ(head.Type, kFileHead);
+    EXPECT_EQ(head.HeadSize, header.size());
+    EXPECT_EQ(head.DataSize, 300u);
+    EXPECT_EQ(head.UnpSize, 300u);
+    EXPECT_EQ(head.HostOS, 1u);
+    EXPECT_EQ(head.Name, u"dir/\u00e9t\u00e9.txt");
+    EXPECT_TRUE(head.FileFlags & kFileCrc);
+}
+
+TEST(Rar50Head, WhatRulesAHeaderOut) {
+    const Bytes header = test::Rar5FileHeader({"name.bin", test::RandomBytes(40, 2)});
+    CHead50 head;
+    for (size_t at = 0; at < header.size(); ++at) {
+        Bytes spoiled = header;
+        spoiled[at] ^= 0x01;
+        EXPECT_NE(Parse(spoiled, head), nsRARDefs5::HEAD_OK) << "a flipped bit at " << at;
+    }
+    EXPECT_EQ(Parse(Bytes(header.begin(), header.end() - 1), head), nsRARDefs5::HEAD_SHORT);
+    EXPECT_EQ(Parse(Bytes(header.begin(), header.begin() + 6), head), nsRARDefs5::HEAD_SHORT);
+
+    const Bytes noise = test::RandomBytes(1 << 20, 3);
+    size_t passed = 0;
+    for (size_t at = 0; at + 64 < noise.size(); ++at) {
+        if (ParseHead(std::span<const uint8_t>(noise).subspan(at, 64), head) == nsRARDefs5::HEAD_OK) ++passed;
+    }
+    EXPECT_EQ(passed, 0u) << "random bytes do not pass";
+}
+
+TEST(Rar50Head, ADataSizeRewrittenInPlace) {
+    const test::Rar5Item item{"big.bin", test::RandomBytes(5000, 4)};
+    Bytes header = test::Rar5FileHeader(item);
+    RewriteDataSize(header, 3);
+    CHead50 head;
+    ASSERT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK) << "the size keeps its length and the CRC follows";
+    EXPECT_EQ(head.HeadSize, header.size());
+    EXPECT_EQ(head.DataSize, 3u);
+    EXPECT_EQ(head.UnpSize, 5000u) << "only the data it carries changes";
+}
+
+TEST(Rar50Head, BuiltMainAndEndHeaders) {
+    CHead50 head;
+    const auto main = BuildMainHeader(kArchiveSolid | kArchiveVolume);
+    ASSERT_EQ(ParseHead(main, head), nsRARDefs5::HEAD_OK);
+    EXPECT_EQ(head.Type, kMainHead);
+    EXPECT_EQ(head.ArchiveFlags, kArchiveSolid | kArchiveVolume);
+    const auto end = BuildEndHeader();
+    ASSERT_EQ(ParseHead(end, head), nsRARDefs5::HEAD_OK);
+    EXPECT_EQ(head.Type, kEndHead);
+}
