@@ -1,5 +1,7 @@
 // Inputs for the comparison with other tools, and the count of what each got back.
-//   bench_archives make DIR SIZE_MIB   writes intact.rar, the damaged copies and manifest.tsv
+//   bench_archives make DIR SIZE_MIB [rar5]
+//                                      writes intact.rar, the damaged copies and manifest.tsv,
+//                                      in the RAR 1.5-4.x format or in RAR 5.0
 //   bench_archives make-many DIR COUNT writes many.rar, COUNT stored items of 1 KiB
 //   bench_archives count MANIFEST DIR  prints how many items DIR holds intact
 #include <zlib.h>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "Rar5Fixture.h"
 #include "RarFixture.h"
 
 using namespace zeko::test;
@@ -25,7 +28,15 @@ void Save(const fs::path &path, const Bytes &bytes, size_t length) {
 
 uint32_t Crc(const Bytes &bytes) { return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))); }
 
-int Make(const fs::path &dir, size_t mebibytes) {
+// The same items as an archive of either format.
+FixtureArchive StoredArchiveOf(const std::vector<FixtureItem> &items, bool rar5) {
+    if (!rar5) return StoredArchive(items);
+    std::vector<Rar5Item> items5;
+    for (const FixtureItem &item : items) items5.push_back({item.name, item.data});
+    return Rar5StoredArchive(items5);
+}
+
+int Make(const fs::path &dir, size_t mebibytes, bool rar5) {
     fs::create_directories(dir);
     // Items of 64 KiB to 4 MiB of incompressible data, the way archived media look.
     std::mt19937_64 random(2026);
@@ -45,7 +56,7 @@ int Make(const fs::path &dir, size_t mebibytes) {
         total += length;
         items.push_back(std::move(item));
     }
-    FixtureArchive archive = StoredArchive(items);
+    FixtureArchive archive = StoredArchiveOf(items, rar5);
     Save(dir / "intact.rar", archive.bytes, archive.bytes.size());
 
     Bytes damaged = archive.bytes;
@@ -99,9 +110,11 @@ int Count(const fs::path &manifestPath, const fs::path &dir) {
 
 int main(int argc, char **argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "make" && argc == 4) return Make(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (command == "make" && (argc == 4 || (argc == 5 && argv[4] == std::string("rar5")))) {
+        return Make(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5);
+    }
     if (command == "make-many" && argc == 4) return MakeMany(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (command == "count" && argc == 4) return Count(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB | make-many DIR COUNT | count MANIFEST DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB [rar5] | make-many DIR COUNT | count MANIFEST DIR\n", argv[0]);
     return 2;
 }

@@ -3,15 +3,15 @@
 # damaged copies of it: wall time (median of three runs), peak memory, and how many items
 # each tool got back intact. Every file of the run, the rebuilt archive of zeko-repair
 # included, lies in one work directory: BENCH_DIR=/dev/shm/x measures in memory, the
-# default ($TMPDIR) on whatever holds it. Usage: bash bench/compare_tools.sh [SIZE_MIB]
-# (default 1024).
+# default ($TMPDIR) on whatever holds it. FORMAT=rar5 makes the archives in the RAR 5.0
+# format. Usage: bash bench/compare_tools.sh [SIZE_MIB] (default 1024).
 set -euo pipefail
 size=${1:-1024}
 source "$(dirname "$0")/bench_setup.sh"
 bench_setup zeko-compare unrar p7zip-full time
 tool="$root/build-bench/bench/bench_archives"
-echo "Making a ${size} MiB stored archive and its damaged copies in $work"
-"$tool" make "$work/in" "$size"
+echo "Making a ${size} MiB stored ${FORMAT:-rar4} archive and its damaged copies in $work"
+"$tool" make "$work/in" "$size" ${FORMAT:-}
 items=$(wc -l < "$work/in/manifest.tsv")
 
 # run OUTDIR COMMAND...: prints the median seconds of three runs, the peak KiB and the

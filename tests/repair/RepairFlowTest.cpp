@@ -184,14 +184,32 @@ TEST_F(RepairFlow, AStopDuringTheLastStage) {
     }
 }
 
-TEST_F(RepairFlow, ASourceWithoutHeadersListsNothing) {
-    WriteBytes(source, Bytes(5000, 0x5A));
-    RepairHost host;
-    EXPECT_EQ(host.Run(source, work / "out", settings), 0);
-    EXPECT_EQ(host.ItemCount(), 0u);
-    EXPECT_TRUE(host.ReportRows().empty());
-    EXPECT_TRUE(host.Texts(MSG_ERROR).empty());
-    EXPECT_TRUE(TempDirIsEmpty());
+TEST_F(RepairFlow, ASourceWithoutHeadersListsNothingAndSaysWhatItIs) {
+    struct Case {
+        Bytes start;
+        size_t at;
+        std::string log;
+    };
+    const auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+    const Case cases[] = {
+        {Bytes(5000, 0x5A), 0, "No intact RAR file header was found in the source."},
+        {bytes("PK\x03\x04"), 0, "The source is not a RAR archive but a ZIP file, a format that is not repaired here."},
+        {bytes("7z\xBC\xAF\x27\x1C"), 0, "The source is not a RAR archive but a 7-Zip file, a format that is not repaired here."},
+        {bytes("ustar"), 257, "The source is not a RAR archive but a tar file, a format that is not repaired here."},
+    };
+    for (const Case &c : cases) {
+        Bytes content(5000, 0x5A);
+        std::copy(c.start.begin(), c.start.end(), content.begin() + static_cast<std::ptrdiff_t>(c.at));
+        WriteBytes(source, content);
+        RepairHost host;
+        EXPECT_EQ(host.Run(source, work / "out", settings), 0);
+        EXPECT_EQ(host.ItemCount(), 0u);
+        EXPECT_TRUE(host.ReportRows().empty());
+        EXPECT_TRUE(host.Texts(MSG_ERROR).empty());
+        const auto logs = host.Texts(MSG_LOG);
+        EXPECT_NE(std::find(logs.begin(), logs.end(), c.log), logs.end()) << c.log;
+        EXPECT_TRUE(TempDirIsEmpty());
+    }
 }
 
 TEST_F(RepairFlow, AMissingSourceIsReportedAndBoxed) {
