@@ -38,6 +38,7 @@ enum EngineTextId : uint16_t {
     kTextForeignFormat = 46,
     kTextHeadersEncrypted = 47,
     kTextWrongHeaderPassword = 48,
+    kTextScanningVolume = 49,
 };
 
 constexpr uint16_t kLangEnglish = 1033;

@@ -234,6 +234,41 @@ void RewriteDataSize(std::span<uint8_t> header, uint64_t dataSize) {
 
 namespace {
 
+void AppendVint(std::vector<uint8_t> &out, uint64_t value) {
+    do {
+        out.push_back(static_cast<uint8_t>((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
+        value >>= 7;
+    } while (value);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WholeItemHeader(std::span<const uint8_t> header, uint64_t dataSize) {
+    uint64_t value = 0;
+    size_t at = 4;
+    at += ReadVint(header.subspan(at), value);  // size
+    const size_t typeAt = at;
+    at += ReadVint(header.subspan(at), value);  // type
+    const size_t flagsAt = at;
+    uint64_t flags = 0;
+    at += ReadVint(header.subspan(at), flags);
+    if (flags & kHeadExtra) at += ReadVint(header.subspan(at), value);
+    const size_t sizeAt = at;
+    if (flags & kHeadData) at += ReadVint(header.subspan(at), value);
+
+    std::vector<uint8_t> body(header.begin() + static_cast<std::ptrdiff_t>(typeAt), header.begin() + static_cast<std::ptrdiff_t>(sizeAt));
+    body[flagsAt - typeAt] = static_cast<uint8_t>((flags & ~(kHeadSplitBefore | kHeadSplitAfter)) | kHeadData);
+    AppendVint(body, dataSize);
+    body.insert(body.end(), header.begin() + static_cast<std::ptrdiff_t>(at), header.end());
+    std::vector<uint8_t> whole(4);
+    AppendVint(whole, body.size());
+    whole.insert(whole.end(), body.begin(), body.end());
+    PutLe32(whole.data(), Crc32(std::span<const uint8_t>(whole).subspan(4)));
+    return whole;
+}
+
+namespace {
+
 std::array<uint8_t, 8> SealedHeader(uint8_t type, uint8_t typeFlags) {
     std::array<uint8_t, 8> header = {0, 0, 0, 0, 3, type, 0, typeFlags};
     PutLe32(header.data(), Crc32(std::span<const uint8_t>(header).subspan(4)));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "RARDefs5.h"
 
@@ -108,6 +109,10 @@ HeadResult ReadHead(CFileEx &source, CHead50 &head);
 // the CRC that goes with the change. dataSize is never larger than the claim it replaces, so
 // the field keeps its length.
 void RewriteDataSize(std::span<uint8_t> header, uint64_t dataSize);
+
+// The header of one part of a split item made the header of the whole item: no split flags,
+// dataSize bytes of data. The size field may grow, and the header with it.
+std::vector<uint8_t> WholeItemHeader(std::span<const uint8_t> header, uint64_t dataSize);
 
 // A main header with the given archive flags and nothing else, and the end-of-archive header.
 std::array<uint8_t, 8> BuildMainHeader(uint64_t archiveFlags);

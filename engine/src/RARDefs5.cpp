@@ -269,4 +269,34 @@ void RewritePackSize(std::span<uint8_t> header, uint64_t packSize) {
     header[1] = crc >> 8;
 }
 
+SplitFlags FileHeadSplitFlags(std::span<const uint8_t> header) {
+    const uint16_t flags = Le16(header.data() + 3);
+    return {(flags & kFileHeadSplitBefore) != 0, (flags & kFileHeadSplitAfter) != 0};
+}
+
+std::u16string FileHeadRawName(std::span<const uint8_t> header) {
+    const size_t start = kFileHeadFixedSize + (Le16(header.data() + 3) & kFileHeadLarge ? 8 : 0);
+    const size_t size = std::min<size_t>(Le16(header.data() + 26), header.size() - std::min(start, header.size()));
+    return std::u16string(header.begin() + static_cast<std::ptrdiff_t>(std::min(start, header.size())),
+                          header.begin() + static_cast<std::ptrdiff_t>(std::min(start, header.size()) + size));
+}
+
+void MakeWholeItemHeader(std::vector<uint8_t> &header, uint64_t packSize) {
+    uint16_t flags = Le16(header.data() + 3) & ~(kFileHeadSplitBefore | kFileHeadSplitAfter);
+    if (packSize > 0xFFFFFFFFu && !(flags & kFileHeadLarge)) {
+        // The high halves of both sizes go right behind the fixed part.
+        const uint32_t unpacked = Le32(header.data() + 11);
+        uint8_t high[8] = {};
+        PutLe32(high + 4, unpacked == 0xFFFFFFFFu ? 0x7FFFFFFFu : 0);
+        header.insert(header.begin() + kFileHeadFixedSize, high, high + 8);
+        flags |= kFileHeadLarge;
+        const uint16_t size = static_cast<uint16_t>(Le16(header.data() + 5) + 8);
+        header[5] = size & 0xFF;
+        header[6] = size >> 8;
+    }
+    header[3] = flags & 0xFF;
+    header[4] = flags >> 8;
+    RewritePackSize(header, packSize);
+}
+
 }  // namespace zeko::nsRARDefs5

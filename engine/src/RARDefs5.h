@@ -26,6 +26,8 @@ constexpr uint16_t kMainHeadComment = 0x0002;
 constexpr uint16_t kMainHeadSolid = 0x0008;
 constexpr uint16_t kMainHeadNewNumbering = 0x0010;
 
+constexpr uint16_t kFileHeadSplitBefore = 0x0001;
+constexpr uint16_t kFileHeadSplitAfter = 0x0002;
 constexpr uint16_t kFileHeadComment = 0x0008;  // RAR 1.5-2.x: a comment block inside the header
 constexpr uint16_t kFileHeadLarge = 0x0100;
 constexpr uint16_t kFileHeadUnicode = 0x0200;
@@ -102,5 +104,17 @@ HeadResult ReadFileHead(CFileHead &head, CFileEx &source);
 // data, and gives it the CRC that goes with the change. packSize is never larger than the
 // claim it replaces, so it always fits the header's fields.
 void RewritePackSize(std::span<uint8_t> header, uint64_t packSize);
+
+struct SplitFlags {
+    bool before;  // the item's data continues from the previous volume
+    bool after;   // and goes on in the next one
+};
+SplitFlags FileHeadSplitFlags(std::span<const uint8_t> header);
+// The name field as stored, each byte one character: parts of one item carry the same.
+std::u16string FileHeadRawName(std::span<const uint8_t> header);
+
+// Makes the header of one part of a split item the header of the whole item: no split
+// flags, packSize bytes of packed data (with the 64-bit size fields where it needs them).
+void MakeWholeItemHeader(std::vector<uint8_t> &header, uint64_t packSize);
 
 }  // namespace zeko::nsRARDefs5

@@ -10,6 +10,7 @@
 #include "RAR50Defs.h"
 #include "RARFile5.h"
 #include "Scanner.h"
+#include "SourceVolumes.h"
 
 namespace zeko {
 
@@ -43,31 +44,100 @@ void ReadHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uin
     source.Read(buffer.data(), buffer.size());
 }
 
-// Writes one item: its header as found, then as much of its packed data as the source
-// holds. An item whose data runs short gets its header back with the size it carries, so
-// that the library finds the next item right behind it rather than inside its claim.
-// Returns where the item's data starts in target.
-// A RAR 5.0 header that the scan decrypted is written in plain form: the rebuilt archive
-// has no encrypted headers, and the items' data keep their own encryption.
-uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const CItemSpan &head,
-                   std::vector<uint8_t> &header, CFile &target) {
-    const auto decrypted = head.Format == ArchiveFormat::Rar50 ? scan.decryptedHeaders50.find(head.HeadPos)
+// An item's header as it goes into the rebuilt archive; a RAR 5.0 header that the scan
+// decrypted is written in plain form, since the rebuilt archive has no encrypted headers and
+// the items' data keep their own encryption. Returns where the item's data starts in source.
+uint64_t ReadItemHeader(CFileEx &source, const ScanResult &scan, const CItemSpan &span, std::vector<uint8_t> &header) {
+    const auto decrypted = span.Format == ArchiveFormat::Rar50 ? scan.decryptedHeaders50.find(span.HeadPos)
                                                                : scan.decryptedHeaders50.end();
     if (decrypted != scan.decryptedHeaders50.end()) {
         header = decrypted->second;
-        source.Seek(static_cast<int64_t>(head.HeadPos + head.HeadSize), kSeekBegin);
     } else {
-        ReadHeader(source, head.HeadPos, head.HeadSize, header);
+        ReadHeader(source, span.HeadPos, span.HeadSize, header);
+    }
+    return span.HeadPos + span.HeadSize;
+}
+
+// What tells whether two parts of split items belong together.
+struct SplitMarks {
+    bool continuesFromPrevious = false;
+    bool continuesInNext = false;
+    std::u16string name;
+};
+
+SplitMarks SplitMarksOf(const std::vector<uint8_t> &header, ArchiveFormat format) {
+    if (format == ArchiveFormat::Rar50) {
+        nsRAR50::CHead50 head;
+        if (nsRAR50::ParseHead(header, head) != HEAD_OK) return {};
+        return {(head.Flags & nsRAR50::kHeadSplitBefore) != 0, (head.Flags & nsRAR50::kHeadSplitAfter) != 0, head.Name};
+    }
+    const SplitFlags flags = FileHeadSplitFlags(header);
+    return {flags.before, flags.after, FileHeadRawName(header)};
+}
+
+// The parts of the item whose first part is scan.headers[first]: its parts in the following
+// volumes, one in each, as long as each says it goes on and the next says it came from the
+// one before under the same name.
+std::vector<const CItemSpan *> PartsOf(const ScanResult &scan, size_t first, const CSourceVolumes &volumes,
+                                       std::vector<uint8_t> &buffer) {
+    std::vector<const CItemSpan *> parts = {&scan.headers[first]};
+    if (!volumes.IsSet()) return parts;
+    const ArchiveFormat format = scan.headers[first].Format;
+    ReadItemHeader(*volumes.Volume(parts.back()->Volume), scan, *parts.back(), buffer);
+    SplitMarks marks = SplitMarksOf(buffer, format);
+    for (size_t next = first + 1; marks.continuesInNext && next < scan.headers.size(); ++next) {
+        const CItemSpan &candidate = scan.headers[next];
+        if (candidate.Format != format) continue;
+        if (candidate.Volume != parts.back()->Volume + 1) break;
+        ReadItemHeader(*volumes.Volume(candidate.Volume), scan, candidate, buffer);
+        const SplitMarks following = SplitMarksOf(buffer, format);
+        if (!following.continuesFromPrevious || following.name != marks.name) break;
+        parts.push_back(&candidate);
+        marks = following;
+    }
+    return parts;
+}
+
+void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_t size) {
+    if (format == ArchiveFormat::Rar50) {
+        nsRAR50::RewriteDataSize(header, size);
+    } else {
+        RewritePackSize(header, size);
+    }
+}
+
+// Writes one item: its header, then as much of its packed data as the source holds. An item
+// split over volumes is written whole: the last part's header, which carries the checksum of
+// the whole item, without its split marks, then the data of every part in order. An item
+// whose data runs short gets its header back with the size it carries, so that the library
+// finds the next item right behind it rather than inside its claim. Returns where the
+// item's data starts in target.
+uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan,
+                   const std::vector<const CItemSpan *> &parts, std::vector<uint8_t> &header, CFile &target) {
+    const CItemSpan &last = *parts.back();
+    const ArchiveFormat format = last.Format;
+    ReadItemHeader(*volumes.Volume(last.Volume), scan, last, header);
+    uint64_t claimed = 0;
+    for (const CItemSpan *part : parts) claimed += part->FullPackSize;
+    if (parts.size() > 1) {
+        if (format == ArchiveFormat::Rar50) {
+            header = nsRAR50::WholeItemHeader(header, claimed);
+        } else {
+            MakeWholeItemHeader(header, claimed);
+        }
     }
     const uint64_t headerAt = target.GetPosition();
     target.Write(header.data(), header.size());
-    const uint64_t copied = CopyData(archive.m_CopyBuffer, source, target, head.FullPackSize);
-    if (copied != head.FullPackSize) {
-        if (head.Format == ArchiveFormat::Rar50) {
-            nsRAR50::RewriteDataSize(header, copied);
-        } else {
-            RewritePackSize(header, copied);
-        }
+    uint64_t copied = 0;
+    for (const CItemSpan *part : parts) {
+        CFileEx &source = *volumes.Volume(part->Volume);
+        source.Seek(static_cast<int64_t>(part->HeadPos + part->HeadSize), kSeekBegin);
+        const uint64_t got = CopyData(archive.m_CopyBuffer, source, target, part->FullPackSize);
+        copied += got;
+        if (got != part->FullPackSize) break;
+    }
+    if (copied != claimed) {
+        ClaimPackedSize(header, format, copied);
         target.Seek(static_cast<int64_t>(headerAt), kSeekBegin);
         target.Write(header.data(), header.size());
         target.Seek(0, kSeekEnd);
@@ -75,31 +145,41 @@ uint64_t WriteItem(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, 
     return headerAt + header.size();
 }
 
-void WriteStart(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const std::u16string &sourcePath,
+// A set joined into one archive is no volume: its main header is written new, solid where
+// the options or the set's own main header say so.
+void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan, const std::u16string &sourcePath,
                 ArchiveFormat format, std::vector<uint8_t> &buffer, CFile &target) {
     const COptions &options = archive.m_Options;
+    const bool keepFound = !options.m_bRecreateMainHead && !volumes.IsSet();
     if (format == ArchiveFormat::Rar50) {
         target.Write(nsRAR50::kSignature.data(), nsRAR50::kSignature.size());
-        if (scan.mainHead50 && !options.m_bRecreateMainHead) {
-            ReadHeader(source, scan.mainHead50->HeadPos, scan.mainHead50->HeadSize, buffer);
-            target.Write(buffer.data(), buffer.size());
-            return;
+        nsRAR50::CHead50 found;
+        if (scan.mainHead50) {
+            ReadHeader(*volumes.Volume(scan.mainHead50->Volume), scan.mainHead50->HeadPos, scan.mainHead50->HeadSize, buffer);
+            if (nsRAR50::ParseHead(buffer, found) != HEAD_OK) found = {};
+            if (keepFound) {
+                target.Write(buffer.data(), buffer.size());
+                return;
+            }
         }
         uint64_t flags = 0;
-        if (options.m_bRepairVolume) flags |= nsRAR50::kArchiveVolume;
-        if (options.m_bRepairSolid) flags |= nsRAR50::kArchiveSolid;
+        if (options.m_bRepairVolume && !volumes.IsSet()) flags |= nsRAR50::kArchiveVolume;
+        if (options.m_bRepairSolid || (volumes.IsSet() && (found.ArchiveFlags & nsRAR50::kArchiveSolid))) {
+            flags |= nsRAR50::kArchiveSolid;
+        }
         const auto main = nsRAR50::BuildMainHeader(flags);
         target.Write(main.data(), main.size());
         return;
     }
     target.Write(kMarkerBlock.data(), kMarkerBlock.size());
-    if (!scan.mainHead || options.m_bRecreateMainHead) {
-        const auto main = BuildMainHeader(MainHeaderFlags(options.m_bRepairVolume, options.m_bRepairSolid, sourcePath));
-        target.Write(main.data(), main.size());
-    } else {
-        ReadHeader(source, scan.mainHead->HeadPos, scan.mainHead->HeadSize, buffer);
+    if (scan.mainHead && keepFound) {
+        ReadHeader(*volumes.Volume(0), scan.mainHead->HeadPos, scan.mainHead->HeadSize, buffer);
         target.Write(buffer.data(), buffer.size());
+        return;
     }
+    const bool solid = options.m_bRepairSolid || (volumes.IsSet() && scan.mainHead && (scan.mainHead->HeadFlags & kMainHeadSolid));
+    const auto main = BuildMainHeader(MainHeaderFlags(options.m_bRepairVolume && !volumes.IsSet(), solid, sourcePath));
+    target.Write(main.data(), main.size());
 }
 
 }  // namespace
@@ -114,19 +194,22 @@ std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan) {
     return formats;
 }
 
-RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const std::u16string &sourcePath,
-                             ArchiveFormat format, CFile &target, size_t &itemsDone) {
+RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan,
+                             const std::u16string &sourcePath, ArchiveFormat format, CFile &target, size_t &itemsDone) {
     CCommunicator &comm = *archive.m_pComm;
     std::vector<uint8_t> headerBuffer;
-    WriteStart(archive, source, scan, sourcePath, format, headerBuffer, target);
+    WriteStart(archive, volumes, scan, sourcePath, format, headerBuffer, target);
 
     const size_t count = scan.headers.size();
     RebuiltLayout layout;
-    for (const CItemSpan &span : scan.headers) {
-        if (span.Format != format) continue;
+    for (size_t i = 0; i < count; ++i) {
+        if (scan.headers[i].Format != format) continue;
         if (comm.QueryAbort()) break;
-        layout.push_back(WriteItem(archive, source, scan, span, headerBuffer, target));
-        ++itemsDone;
+        const std::vector<const CItemSpan *> parts = PartsOf(scan, i, volumes, headerBuffer);
+        layout.push_back(WriteItem(archive, volumes, scan, parts, headerBuffer, target));
+        // The parts after the first are written with it.
+        i = static_cast<size_t>(parts.back() - scan.headers.data());
+        itemsDone += parts.size();
         comm.SetProgress(static_cast<uint8_t>(static_cast<double>(itemsDone) * 100.0 / static_cast<double>(count)));
     }
     if (format == ArchiveFormat::Rar50) {

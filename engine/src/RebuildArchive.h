@@ -12,6 +12,7 @@ namespace zeko {
 
 class CFile;
 class CFileEx;
+class CSourceVolumes;
 class CRARFile5;
 struct ScanResult;
 enum class ArchiveFormat : uint8_t;
@@ -33,9 +34,10 @@ using RebuiltLayout = std::vector<uint64_t>;
 std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan);
 
 // Writes the rebuilt archive of one format, with the items of that format, to target, which
-// is open, empty and positioned at its start. itemsDone counts the items written by all
+// is open, empty and positioned at its start. The items of a set of volumes are joined into
+// one archive that is no volume, each item split over volumes written whole. itemsDone counts the items written by all
 // calls of the stage, for its progress. A failed write raises.
-RebuiltLayout RebuildArchive(CRARFile5 &archive, CFileEx &source, const ScanResult &scan, const std::u16string &sourcePath,
-                             ArchiveFormat format, CFile &target, size_t &itemsDone);
+RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan,
+                             const std::u16string &sourcePath, ArchiveFormat format, CFile &target, size_t &itemsDone);
 
 }  // namespace zeko

@@ -15,6 +15,7 @@
 #include "RecoveryReport.h"
 #include "Scanner.h"
 #include "SourceFormat.h"
+#include "SourceVolumes.h"
 #include "TempArchive.h"
 
 namespace zeko {
@@ -70,7 +71,8 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
             ScanResult scan;
 
             BeginStage(comm, 1);
-            ScanArchive(source, comm, settings.m_bFastRecovery, scan);
+            const CSourceVolumes volumes(source, sourcePath, settings.m_bRepairVolume);
+            volumes.Scan(comm, settings.m_bFastRecovery, scan);
             if (scan.encryption50) {
                 ScanEncryptedHeaders50(source, comm, settings.m_bFastRecovery, settings.m_bEncrypted, settings.m_strPassword,
                                        scan);
@@ -88,7 +90,7 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
                     comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
                     break;
                 }
-                part.layout = RebuildArchive(archive, source, scan, sourcePath, format, part.file.File(), itemsDone);
+                part.layout = RebuildArchive(archive, volumes, scan, sourcePath, format, part.file.File(), itemsDone);
             }
             comm.SetProgress(100);
 

@@ -94,21 +94,25 @@ size_t FindPassing(const uint8_t *bytes, size_t limit, Passes passes) {
 
 class Scan {
 public:
-    Scan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result)
-        : m_source(source), m_comm(comm), m_fastScan(fastScan), m_result(result) {}
+    Scan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result, ScanExtent extent)
+        : m_source(source), m_comm(comm), m_fastScan(fastScan), m_result(result), m_extent(extent) {}
 
     void Run() {
         m_source.Seek(0, kSeekBegin);
         m_length = m_source.GetLength();
+        if (m_extent.total == 0) m_extent.total = m_length;
         while (!m_comm.QueryAbort()) {
             const uint64_t start = m_source.GetPosition();
             if (SkipSettledOffsets(start)) continue;
             if (!ExamineOffset(start)) break;
         }
-        m_comm.SetProgress(100);
+        m_comm.SetProgress(m_extent.total == 0 ? 100 : Percent(m_length));
     }
 
 private:
+    // The progress at a position of this source, within the whole set it is part of.
+    uint8_t Percent(uint64_t position) const { return ScanPercent(m_extent.before + position, m_extent.total); }
+
     // Steps over the offsets from start on that no header can begin at, reporting the
     // progress each of them would have reported. Returns whether it moved.
     bool SkipSettledOffsets(uint64_t start) {
@@ -130,7 +134,7 @@ private:
         const uint8_t type = bytes[kTypeOffset];
         if (type == kMainHeadType && MainHeadFixedPartPasses(bytes.data(), main)) return true;
         if (type == kFileHeadType && FileHeadFixedPartPasses(bytes.data(), m_head)) return true;
-        if (type == kMarkHeadType) return nsRAR50::IsSignature(bytes.data());
+        if (type == kMarkHeadType && nsRAR50::IsSignature(bytes.data())) return true;
         // A RAR 5.0 header is read whole from the window where it fits in it; only one that
         // passes, or that runs past the window, is left for the reader.
         return IsCandidateType50(bytes.data()) && nsRAR50::QuickTestPasses(bytes.data()) &&
@@ -172,13 +176,13 @@ private:
         uint64_t next = start + 1;
         if (fileResult == HEAD_OK) {
             Accept(m_head.DisplayName(), m_head.FullPackSize, m_head.FullUnpSize,
-                   {m_head.HeadPos, m_head.FullPackSize, m_head.HeadSize, ArchiveFormat::Rar15});
+                   {m_head.HeadPos, m_head.FullPackSize, m_head.HeadSize, ArchiveFormat::Rar15, m_extent.volume});
             next = start + m_head.HeadSize + m_head.FullPackSize;
         } else if (result50 == HEAD_OK) {
             next = Keep50(start);
         }
         if (m_fastScan && next > start) m_source.Seek(static_cast<int64_t>(next), kSeekBegin);
-        if (m_length != 0) m_comm.SetProgress(ScanPercent(m_source.GetPosition(), m_length));
+        if (m_extent.total != 0) m_comm.SetProgress(Percent(m_source.GetPosition()));
         return true;
     }
 
@@ -191,7 +195,7 @@ private:
         if (nsRAR50::ReadHead(m_source, head) == HEAD_OK) {
             if (head.Type == nsRAR50::kEncryptionHead && !m_result.encryption50) m_result.encryption50 = head;
             if (head.Type == nsRAR50::kMainHead && !m_result.mainHead50 && !m_result.Holds(ArchiveFormat::Rar50)) {
-                m_result.mainHead50 = CItemSpan{at, 0, head.HeadSize, ArchiveFormat::Rar50};
+                m_result.mainHead50 = CItemSpan{at, 0, head.HeadSize, ArchiveFormat::Rar50, m_extent.volume};
             }
         }
         m_source.Seek(static_cast<int64_t>(signature), kSeekBegin);
@@ -209,7 +213,7 @@ private:
                 return end;
             default:
                 if (start < m_cacheEnd) return start + 1;
-                Accept(head.Name, head.DataSize, head.UnpSize, {start, head.DataSize, head.HeadSize, ArchiveFormat::Rar50});
+                Accept(head.Name, head.DataSize, head.UnpSize, {start, head.DataSize, head.HeadSize, ArchiveFormat::Rar50, m_extent.volume});
                 return end;
         }
     }
@@ -221,16 +225,16 @@ private:
     // Sends, in order, every progress value the positions first..last would have sent one
     // by one. The percentage never falls as the position grows, so only its steps matter.
     void ReportProgressUpTo(uint64_t first, uint64_t last) {
-        if (m_length == 0) return;
+        if (m_extent.total == 0) return;
         uint64_t from = first;
         for (;;) {
-            const uint8_t percent = ScanPercent(from, m_length);
+            const uint8_t percent = Percent(from);
             m_comm.SetProgress(percent);
-            if (ScanPercent(last, m_length) == percent) return;
+            if (Percent(last) == percent) return;
             uint64_t low = from + 1, high = last;  // the first position with a higher value
             while (low < high) {
                 const uint64_t middle = low + (high - low) / 2;
-                if (ScanPercent(middle, m_length) > percent) high = middle;
+                if (Percent(middle) > percent) high = middle;
                 else low = middle + 1;
             }
             from = low;
@@ -241,6 +245,7 @@ private:
     CCommunicator &m_comm;
     const bool m_fastScan;
     ScanResult &m_result;
+    ScanExtent m_extent;
     uint64_t m_length = 0;
     CFileHead m_head;
     nsRAR50::CHead50 m_head50;
@@ -272,8 +277,8 @@ uint8_t ScanPercent(uint64_t position, uint64_t length) {
     return percent >= 100.0 ? 100 : static_cast<uint8_t>(percent);
 }
 
-void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result) {
-    Scan(source, comm, fastScan, result).Run();
+void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result, ScanExtent extent) {
+    Scan(source, comm, fastScan, result, extent).Run();
 }
 
 }  // namespace zeko

@@ -27,6 +27,7 @@ struct CItemSpan {
     uint64_t FullPackSize;
     uint32_t HeadSize;
     ArchiveFormat Format;
+    uint16_t Volume = 0;  // which volume of the set holds it
 };
 
 struct ScanResult {
@@ -49,8 +50,16 @@ void AddFoundItem(CCommunicator &comm, ScanResult &result, const std::u16string 
 // The scan's progress at a reader position: a whole percent of the length, at most 100.
 uint8_t ScanPercent(uint64_t position, uint64_t length);
 
+// Where one source stands in the set scanned: its volume number, and the bytes of the set
+// before it and in all, for one progress over the whole set (0: the source alone).
+struct ScanExtent {
+    uint16_t volume = 0;
+    uint64_t before = 0;
+    uint64_t total = 0;
+};
+
 // Logs every accepted header and reports progress; a stop answer ends the scan with what
-// was found so far.
-void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result);
+// was found so far. Scans of the volumes of one set add to the same result.
+void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result, ScanExtent extent = {});
 
 }  // namespace zeko

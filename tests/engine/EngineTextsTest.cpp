@@ -24,7 +24,7 @@ constexpr uint16_t kLanguages[] = {
     2052, 3098, 5146};
 static_assert(std::size(kLanguages) == 95);
 
-constexpr uint16_t kTextIds[] = {7, 9, 10, 11, 12, 13, 14, 15, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48};
+constexpr uint16_t kTextIds[] = {7, 9, 10, 11, 12, 13, 14, 15, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
 
 // The placeholders of a text in order; a % that starts none counts as itself.
 std::vector<std::string> Placeholders(const std::u16string &text) {

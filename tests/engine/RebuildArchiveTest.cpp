@@ -7,6 +7,7 @@
 #include "RarFixture.h"
 #include "RebuildArchive.h"
 #include "Scanner.h"
+#include "SourceVolumes.h"
 #include "TestFiles.h"
 
 using namespace zeko;
@@ -38,7 +39,8 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     CFile target;
     EXPECT_TRUE(target.Open(test::U16(dir / "rebuilt"), OpenMode::WriteTruncate, nullptr));
     size_t done = 0;
-    result.layout = RebuildArchive(archive, file, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, target, done);
+    const CSourceVolumes volumes(file, test::U16(dir / sourceName), false);
+    result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, target, done);
     result.items = result.layout.size();
     target.Close();
     result.bytes = test::ReadBytes(dir / "rebuilt");

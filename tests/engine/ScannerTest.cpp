@@ -145,6 +145,21 @@ Bytes Minefield50(size_t size, uint32_t seed) {
 
 }  // namespace
 
+TEST(Scanner, RAR50HeadersWhoseCrcLooksLikeAnOldBlockType) {
+    // The third byte of a RAR 5.0 header is part of its CRC; where it reads as a RAR
+    // 1.5-4.x block type (a signature's 0x72, or 0x73, 0x74), the header must still be found.
+    for (const uint8_t type : {uint8_t{0x72}, uint8_t{0x73}, uint8_t{0x74}}) {
+        test::Rar5Item item{"", test::RandomBytes(100, 7)};
+        for (int n = 0;; ++n) {
+            item.name = "item" + std::to_string(n) + ".bin";
+            if (test::Rar5FileHeader(item)[2] == type) break;
+        }
+        const auto archive = test::Rar5StoredArchive({item});
+        EXPECT_EQ(RunScan(archive.bytes, false, false).headerOffsets, std::vector<uint64_t>{archive.headerOffsets[0]})
+            << "third byte " << int{type};
+    }
+}
+
 TEST(Scanner, QuickOpenCopiesOfHeadersAreNoItems) {
     const std::vector<test::Rar5Item> items = {{"a.txt", test::RandomBytes(300, 1)}, {"b.txt", test::RandomBytes(200, 2)}};
     const auto archive = test::Rar5StoredArchive(items, {true, true});
