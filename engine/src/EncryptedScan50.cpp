@@ -84,7 +84,7 @@ private:
             return end;
         }
         if (place < m_cacheEnd) return place;
-        m_result.decryptedHeaders50[place].assign(m_plain.begin(), m_plain.begin() + static_cast<std::ptrdiff_t>(total));
+        m_result.decryptedHeaders[place].assign(m_plain.begin(), m_plain.begin() + static_cast<std::ptrdiff_t>(total));
         AddFoundItem(m_comm, m_result, head.Name, head.DataSize, head.UnpSize,
                      {place, head.DataSize, static_cast<uint32_t>(stored), ArchiveFormat::Rar50});
         return end;

@@ -15,8 +15,32 @@ namespace {
 uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t *p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
+// Bytes held in memory, read the way the readers read a source.
+class MemorySource {
+public:
+    explicit MemorySource(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    size_t Read(void *buffer, size_t count) {
+        const size_t got = m_position < m_bytes.size() ? std::min(count, m_bytes.size() - m_position) : 0;
+        std::copy_n(m_bytes.data() + m_position, got, static_cast<uint8_t *>(buffer));
+        m_position += got;
+        return got;
+    }
+    uint64_t GetPosition() const { return m_position; }
+    uint64_t Seek(int64_t offset, int origin) {
+        m_position = origin == kSeekBegin ? static_cast<size_t>(offset) : m_position + static_cast<size_t>(offset);
+        return m_position;
+    }
+
+private:
+    std::span<const uint8_t> m_bytes;
+    size_t m_position = 0;
+};
+
 // Reads exactly count bytes or reports that the source ended.
-bool ReadAll(CFileEx &source, uint8_t *buffer, size_t count) { return source.Read(buffer, count) == count; }
+template <typename Source>
+bool ReadAll(Source &source, uint8_t *buffer, size_t count) {
+    return source.Read(buffer, count) == count;
+}
 
 bool PassesFileHeadTests(const CFileHead &h) {
     return h.HeadType == kFileHeadType && (h.HeadFlags & kFileHeadHasData) && h.HeadSize >= kFileHeadFixedSize &&
@@ -41,7 +65,8 @@ void DecodeFixedPart(const uint8_t *b, CFileHead &h) {
 }
 
 // Walks the optional extended-time area, which only needs to be stepped over.
-HeadResult SkipExtendedTimes(CFileEx &source) {
+template <typename Source>
+HeadResult SkipExtendedTimes(Source &source) {
     uint8_t word[2];
     if (!ReadAll(source, word, 2)) return HEAD_SHORT;
     const uint16_t flags = Le16(word);
@@ -57,7 +82,8 @@ HeadResult SkipExtendedTimes(CFileEx &source) {
 
 // RAR 1.5-2.x put a file's comment, as a block of its own, inside the file header right
 // behind the name. The header's CRC leaves it out. Returns the comment's size.
-HeadResult SkipEmbeddedComment(CFileEx &source, uint16_t &size) {
+template <typename Source>
+HeadResult SkipEmbeddedComment(Source &source, uint16_t &size) {
     uint8_t block[7];
     if (!ReadAll(source, block, sizeof block)) return HEAD_SHORT;
     size = Le16(block + 5);
@@ -177,6 +203,8 @@ HeadResult ReadMainHead(CFileEx &source, CMainHead &head) {
     if (!ReadAll(source, b, sizeof b)) return HEAD_SHORT;
     if (!MainHeadFixedPartPasses(b, head)) return HEAD_BAD;
 
+    // Behind a main header that says the other headers are encrypted comes a salt, not a block.
+    if (head.HeadFlags & kMainHeadEncryptedHeaders) return HEAD_OK;
     const uint64_t behind = head.HeadPos + head.HeadSize;
     if (source.Seek(static_cast<int64_t>(behind), kSeekBegin) != behind) return HEAD_BAD;
     uint8_t next[3];
@@ -191,7 +219,8 @@ namespace {
 
 // Everything behind the fixed part. Kept out of line: its buffers are large, and the
 // scanner must not pay for them at offsets that fail the first tests.
-[[gnu::noinline]] HeadResult ReadFileHeadRest(CFileHead &head, CFileEx &source) {
+template <typename Source>
+[[gnu::noinline]] HeadResult ReadFileHeadRest(CFileHead &head, Source &source) {
     head.HighPackSize = 0;
     head.HighUnpSize = 0;
     if (head.HeadFlags & kFileHeadLarge) {
@@ -245,12 +274,24 @@ namespace {
 
 }  // namespace
 
-HeadResult ReadFileHead(CFileHead &head, CFileEx &source) {
+namespace {
+
+template <typename Source>
+HeadResult ReadFileHeadFrom(CFileHead &head, Source &source) {
     uint8_t fixed[kFileHeadFixedSize];
     head.HeadPos = source.GetPosition();
     if (!ReadAll(source, fixed, sizeof fixed)) return HEAD_SHORT;
     if (!FileHeadFixedPartPasses(fixed, head)) return HEAD_BAD;
     return ReadFileHeadRest(head, source);
+}
+
+}  // namespace
+
+HeadResult ReadFileHead(CFileHead &head, CFileEx &source) { return ReadFileHeadFrom(head, source); }
+
+HeadResult ParseFileHead(std::span<const uint8_t> bytes, CFileHead &head) {
+    MemorySource source(bytes);
+    return ReadFileHeadFrom(head, source);
 }
 
 void RewritePackSize(std::span<uint8_t> header, uint64_t packSize) {

@@ -25,6 +25,7 @@ constexpr uint16_t kMainHeadVolume = 0x0001;
 constexpr uint16_t kMainHeadComment = 0x0002;
 constexpr uint16_t kMainHeadSolid = 0x0008;
 constexpr uint16_t kMainHeadNewNumbering = 0x0010;
+constexpr uint16_t kMainHeadEncryptedHeaders = 0x0080;
 
 constexpr uint16_t kFileHeadSplitBefore = 0x0001;
 constexpr uint16_t kFileHeadSplitAfter = 0x0002;
@@ -99,6 +100,8 @@ bool FileHeadFixedPartPasses(const uint8_t *bytes, CFileHead &head);
 // HEAD_OK, which leaves it right behind the header.
 HeadResult ReadMainHead(CFileEx &source, CMainHead &head);
 HeadResult ReadFileHead(CFileHead &head, CFileEx &source);
+// The same on bytes held in memory, which begin at the header (HeadPos is then 0).
+HeadResult ParseFileHead(std::span<const uint8_t> bytes, CFileHead &head);
 
 // Makes a whole file header, as ReadFileHead accepted it, claim packSize bytes of packed
 // data, and gives it the CRC that goes with the change. packSize is never larger than the

@@ -44,13 +44,12 @@ void ReadHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uin
     source.Read(buffer.data(), buffer.size());
 }
 
-// An item's header as it goes into the rebuilt archive; a RAR 5.0 header that the scan
-// decrypted is written in plain form, since the rebuilt archive has no encrypted headers and
+// An item's header as it goes into the rebuilt archive; a header that the scan decrypted is
+// written in plain form, since the rebuilt archive has no encrypted headers and
 // the items' data keep their own encryption. Returns where the item's data starts in source.
 uint64_t ReadItemHeader(CFileEx &source, const ScanResult &scan, const CItemSpan &span, std::vector<uint8_t> &header) {
-    const auto decrypted = span.Format == ArchiveFormat::Rar50 ? scan.decryptedHeaders50.find(span.HeadPos)
-                                                               : scan.decryptedHeaders50.end();
-    if (decrypted != scan.decryptedHeaders50.end()) {
+    const auto decrypted = scan.decryptedHeaders.find(span.HeadPos);
+    if (decrypted != scan.decryptedHeaders.end()) {
         header = decrypted->second;
     } else {
         ReadHeader(source, span.HeadPos, span.HeadSize, header);
@@ -150,7 +149,9 @@ uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const Scan
 void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan, const std::u16string &sourcePath,
                 ArchiveFormat format, std::vector<uint8_t> &buffer, CFile &target) {
     const COptions &options = archive.m_Options;
-    const bool keepFound = !options.m_bRecreateMainHead && !volumes.IsSet();
+    // Nor is the main header kept where the headers behind it were decrypted: it says they
+    // are encrypted.
+    const bool keepFound = !options.m_bRecreateMainHead && !volumes.IsSet() && scan.decryptedHeaders.empty();
     if (format == ArchiveFormat::Rar50) {
         target.Write(nsRAR50::kSignature.data(), nsRAR50::kSignature.size());
         nsRAR50::CHead50 found;

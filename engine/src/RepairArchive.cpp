@@ -5,6 +5,7 @@
 
 #include "Communicator.h"
 #include "EngineTexts.h"
+#include "EncryptedScan15.h"
 #include "EncryptedScan50.h"
 #include "ExtractItems.h"
 #include "FileEx.h"
@@ -75,6 +76,9 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
             volumes.Scan(comm, settings.m_bFastRecovery, scan);
             if (scan.encryption50) {
                 ScanEncryptedHeaders50(source, comm, settings.m_bFastRecovery, settings.m_bEncrypted, settings.m_strPassword,
+                                       scan);
+            } else if (scan.mainHead && (scan.mainHead->HeadFlags & nsRARDefs5::kMainHeadEncryptedHeaders)) {
+                ScanEncryptedHeaders15(source, comm, settings.m_bFastRecovery, settings.m_bEncrypted, settings.m_strPassword,
                                        scan);
             } else if (scan.headers.empty()) {
                 ReportNothingFound(comm, source);

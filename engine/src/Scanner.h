@@ -38,7 +38,7 @@ struct ScanResult {
     // The first RAR 5.0 encryption header: the headers behind it are encrypted.
     std::optional<nsRAR50::CHead50> encryption50;
     // The plaintext of the RAR 5.0 headers found encrypted, by where they start.
-    std::map<uint64_t, std::vector<uint8_t>> decryptedHeaders50;
+    std::map<uint64_t, std::vector<uint8_t>> decryptedHeaders;
 
     bool Holds(ArchiveFormat format) const;
 };

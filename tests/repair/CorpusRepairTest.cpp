@@ -20,11 +20,11 @@ uint32_t FileCrc(const fs::path &path) {
     return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-// Archives whose file headers are encrypted: a byte scan cannot see them.
-bool HeadersEncrypted(const std::string &archive) {
+// Archives whose file headers are encrypted: found only with the password.
+const std::set<std::string> &HeaderEncryptedArchives() {
     static const std::set<std::string> names = {"rar3-comment-hpsw.rar", "rar4_encrypted_filenames.rar",
                                                 "rar4_solid_encrypted_filenames.rar", "rar_encryption_header.rar"};
-    return names.count(archive) > 0;
+    return names;
 }
 
 // The first volume of a set: name.part1.rar (any number of leading zeros), or an old-style set.
@@ -47,7 +47,7 @@ std::map<std::string, std::vector<ManifestEntry>> ByArchive(const std::vector<Ma
 TEST(CorpusRepair, EveryItemOfAnIntactArchiveIsFullyRecovered) {
     ZEKO_REQUIRE_CORPUS(corpus);
     for (const auto &[archive, items] : ByArchive(ReadManifest(corpus))) {
-        if (HeadersEncrypted(archive) || IsVolumeSet(archive)) continue;
+        if (IsVolumeSet(archive)) continue;
         SCOPED_TRACE(archive);
         TempDir work;
         fs::copy_file(corpus / "intact" / archive, work / archive);
@@ -127,4 +127,52 @@ TEST(CorpusRepair, OneVolumeOfASetGivesWhatItHoldsAndDoesNotWaitForTheNext) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0][1], "vols/bigfile.txt");
     EXPECT_EQ(rows[0][5], "Partially recoverable") << "the item goes on in the next volume";
+}
+
+TEST(CorpusRepair, EncryptedHeadersWithoutOrWithAWrongPasswordAndBehindDamage) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    const auto archives = ByArchive(ReadManifest(corpus));
+    for (const std::string &name : HeaderEncryptedArchives()) {
+        const auto &items = archives.at(name);
+        const Bytes intact = ReadBytes(corpus / "intact" / name);
+        struct Case {
+            const char *what;
+            Bytes bytes;
+            bool encrypted;
+            std::string password;
+            std::vector<std::string> errors;
+            size_t whole;
+        };
+        Bytes behindGarbage = RandomBytes(1 << 20, 5);
+        behindGarbage.insert(behindGarbage.end(), intact.begin(), intact.end());
+        const Case cases[] = {
+            {"no password", intact, false, "",
+             {"The file headers of this RAR archive are encrypted. Give the archive's password to repair it."}, 0},
+            {"wrong password", intact, true, "not it",
+             {"The password does not open the encrypted file headers of this RAR archive."}, 0},
+            {"1 MiB of garbage in front", behindGarbage, true, items.front().password, {}, items.size()},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(name + ", " + c.what);
+            TempDir work;
+            WriteBytes(work / name, c.bytes);
+            RepairSettings settings;
+            settings.encrypted = c.encrypted;
+            settings.password = c.password;
+            settings.solid = name.find("solid") != std::string::npos;
+            RepairHost host;
+            host.Run(work / name, work / "out", settings);
+            EXPECT_EQ(host.Texts(MSG_ERROR), c.errors);
+            size_t whole = 0;
+            std::map<std::string, ReportRowCells> rows;
+            for (const auto &row : host.ReportRows()) rows[row[1]] = row;
+            for (const auto &item : items) {
+                if (rows.count(item.item) && rows[item.item][5] == "Fully recoverable" &&
+                    FileCrc(work / "out" / item.item) == item.crc) {
+                    ++whole;
+                }
+            }
+            EXPECT_EQ(whole, c.whole);
+        }
+    }
 }

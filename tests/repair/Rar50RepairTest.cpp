@@ -231,8 +231,8 @@ TEST(Rar50Repair, EncryptedHeadersWithTheRightTheWrongAndNoPassword) {
         const char *error;
     };
     const Case cases[] = {
-        {"no password", false, "", "The file headers of this RAR 5.0 archive are encrypted. Give the archive's password to repair it."},
-        {"wrong password", true, "not it", "The password does not open the encrypted file headers of this RAR 5.0 archive."},
+        {"no password", false, "", "The file headers of this RAR archive are encrypted. Give the archive's password to repair it."},
+        {"wrong password", true, "not it", "The password does not open the encrypted file headers of this RAR archive."},
     };
     for (const Case &c : cases) {
         TempDir work;
