@@ -54,6 +54,7 @@ public:
         return 0;
     }
     QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
+    QStringList AskOpenFiles(QWidget *, const QString &, const QString &, int &) override { return {}; }
     QString AskDirectory(QWidget *, const QString &, const QString &) override { return {}; }
     QString resultMessage;
     QStringList reports;
