@@ -72,14 +72,13 @@ public:
         }
     }
 
-    // Walks every start directory; true when a cancel stopped it.
-    bool Run() {
+    // Walks every start directory, or until a cancel.
+    void Run() {
         m_pseudoDevices = PseudoFileSystemDevices(ReadMountTable());
         for (const QString &start : m_directories) {
             if (Cancelled()) break;
             WalkTree(QFile::encodeName(start));
         }
-        return Cancelled();
     }
 
 private:
@@ -150,7 +149,8 @@ private:
             if (faccessat(opened.fd(), name.constData(), W_OK, AT_EACCESS) != 0) found.Attributes |= faReadOnly;
             if (!Matches(found)) continue;
             Post([search = &m_search, found] {
-                if (search->OnFound) search->OnFound(found);
+                // After a stop nothing more appears, even what the walk found before it saw the stop.
+                if (!search->m_cancelled.load(std::memory_order_relaxed) && search->OnFound) search->OnFound(found);
             });
         }
         return subdirectories;
@@ -196,12 +196,13 @@ void TFileSearch::Execute() {
     QEventLoop loop;
     auto walk = std::make_shared<Walk>(*this);
     m_worker.reset(QThread::create([this, walk, &loop] {
-        const bool cancelled = walk->Run();
-        // Posted after every event of the walk, so the end comes last.
+        walk->Run();
+        // Posted after every event of the walk, so the end comes last. A stop counts until the
+        // end is reported: the user has seen nothing found after it.
         QMetaObject::invokeMethod(
             this,
-            [this, cancelled, &loop] {
-                const auto &end = cancelled ? OnCancel : OnFinished;
+            [this, &loop] {
+                const auto &end = m_cancelled.load(std::memory_order_relaxed) ? OnCancel : OnFinished;
                 if (end) end();
                 if (OnEnd) OnEnd();
                 loop.quit();

@@ -1,7 +1,8 @@
 // The file search behind the search window: walks start directories on a worker thread and
 // reports what it enters and finds through events that run on the thread of the object, in
 // the order they happened. Execute returns when the walk has ended and its end events ran, and
-// keeps the caller's window responsive meanwhile; Cancel stops the walk at the next file.
+// keeps the caller's window responsive meanwhile; Cancel stops the walk at the next file, and
+// nothing found is reported after it.
 #pragma once
 
 #include <QDateTime>

@@ -58,9 +58,14 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent) {
     lf.OnFinished = [this] { lfFinished(); };
     lf.OnCancel = [this] { lfCancel(); };
     lf.OnEnd = [this] { lfEnd(); };
-    resize(965, 595);
     InitUI();
     ClearSearchResults();
+    // The window keeps its own minimum, which the advanced options raise by their height; it
+    // leaves room for the one spacing they bring.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    const QSize minimum = layout()->minimumSize();
+    setMinimumSize(minimum.width(), minimum.height() + static_cast<QBoxLayout *>(layout())->spacing());
+    resize(965, 595);
 }
 
 void TSearchForm::BuildWindow() {
