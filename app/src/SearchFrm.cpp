@@ -137,9 +137,9 @@ void TSearchForm::BuildWindow() {
     fl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fl->setUniformRowHeights(true);
     fl->headerItem()->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-    for (const auto &[column, width] : {std::pair{kNameColumn, 180}, std::pair{kDirectoryColumn, 280},
-                                        std::pair{kSizeColumn, 100}, std::pair{kCreatedColumn, 125},
-                                        std::pair{kAccessedColumn, 125}}) {
+    for (const auto &[column, width] : {std::pair{kNameColumn, 150}, std::pair{kDirectoryColumn, 250},
+                                        std::pair{kSizeColumn, 90}, std::pair{kCreatedColumn, 145},
+                                        std::pair{kAccessedColumn, 145}}) {
         fl->setColumnWidth(column, width);
     }
     labSearchResults->setBuddy(fl);
