@@ -105,7 +105,6 @@ QWidget *TZARNMainForm::BuildBatchPage() {
 void TZARNMainForm::ApplyBatchTexts() {
     btnBatchRepairTab->setText(ZarnStr(SBatchRepairTabCaption));
     btnBatchRepairTab->setToolTip(ZarnStr(SbtnBatchRepairTabHint));
-    btnSrcSearch->setToolTip(ZarnStr(SbtnSrcSearchHint));
     labBatchFileListPrompt->setText(ZarnStr(SBatchFileListPromptLabel));
     FileList->setHeaderLabels(
         {ZarnStr(SBatchSrcFileNameColumn), ZarnStr(SBatchDstFileNameColumn), ZarnStr(SBatchRepairStatusColumn)});

@@ -371,8 +371,8 @@ void TZARNMainForm::ApplyTexts() {
         ZarnText hint;
     } hints[] = {
         {btnRepairTab, SbtnRepairTabHint}, {btnOptionsTab, SbtnOptionsTabHint}, {btnAboutTab, SbtnAboutTabHint},
-        {txtSrcFile, StxtSrcFileHint},     {btnSrcMore, SbtnSrcMoreHint},       {txtDstFile, StxtDstFileHint},
-        {btnDstMore, SbtnDstMoreHint},
+        {txtSrcFile, StxtSrcFileHint},     {btnSrcMore, SbtnSrcMoreHint},       {btnSrcSearch, SbtnSrcSearchHint},
+        {txtDstFile, StxtDstFileHint},     {btnDstMore, SbtnDstMoreHint},
     };
     for (const auto &h : hints) h.control->setToolTip(ZarnStr(h.hint));
     btnRepair->setText(ZarnStr(FInRepair && !FInBatchRepair ? SStopRepairCaption : SStartRepairCaption));

@@ -331,3 +331,21 @@ TEST_F(BatchRepair, ALanguageChangeNamesThePageAndTheStatusesAnew) {
     EXPECT_NE(text("BatchRepair", "SStatusNotRepaired"), QStringLiteral("Not Repaired"));
     AppLang().SetCurLangInfo(LangInfoArray()[0]);
 }
+
+TEST_F(BatchRepair, TheEncryptionAnswerHoldsForTheWholeBatch) {
+    TMainForm &window = CreateWithList({Archive(QStringLiteral("one.rar")), Archive(QStringLiteral("two.rar"))});
+    Answer({{kBatchEncryptionQuestion, kButtonYes}});
+    messages.password = QStringLiteral("pw");
+    std::vector<QString> passwordsUsed;  // as each entry's repair begins
+    QObject::connect(window.txtRepairLog, &QPlainTextEdit::textChanged, [&] {
+        if (window.txtRepairLog->document()->lastBlock().text() != kFirstEngineLine) return;
+        TOptionsStruct options{};
+        window.GetRepairOptionsStruct(&options);
+        passwordsUsed.push_back(ZekoBool{options.bEncrypted} == ZEKO_TRUE ? QString::fromUtf16(options.lpPassword) : QString());
+    });
+    Click(window.btnRepairFiles);
+    EXPECT_EQ(TimesAsked(kBatchEncryptionQuestion), 1);
+    EXPECT_EQ(messages.passwordQuestions, 1);
+    EXPECT_EQ(passwordsUsed, (std::vector<QString>{QStringLiteral("pw"), QStringLiteral("pw")}));
+    EXPECT_EQ(Statuses(window), (QStringList{"Successful", "Successful"}));
+}
