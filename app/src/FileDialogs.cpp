@@ -20,9 +20,9 @@ std::unique_ptr<QFileDialog> CreateDialog(QWidget *parent, const QString &captio
 }  // namespace
 
 std::unique_ptr<QFileDialog> CreateOpenFileDialog(QWidget *parent, const QString &directory,
-                                                  const QStringList &filters) {
+                                                  const QStringList &filters, QFileDialog::FileMode mode) {
     auto dialog = CreateDialog(parent, StandardText(QStringLiteral("FileDialogOpen")), directory, "FileDialogOpen");
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(mode);
     dialog->setNameFilters(filters);
     return dialog;
 }

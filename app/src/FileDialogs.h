@@ -9,9 +9,11 @@
 
 namespace zeko::app {
 
-// An open dialog for one existing file; filters in Qt's form ("RAR files (*.rar)").
+// An open dialog for one existing file, or several with ExistingFiles; filters in Qt's form
+// ("RAR files (*.rar)").
 std::unique_ptr<QFileDialog> CreateOpenFileDialog(QWidget *parent, const QString &directory,
-                                                  const QStringList &filters);
+                                                  const QStringList &filters,
+                                                  QFileDialog::FileMode mode = QFileDialog::ExistingFile);
 // A dialog that picks a directory, starting at start, and can create one.
 std::unique_ptr<QFileDialog> CreateDirectoryDialog(QWidget *parent, const QString &caption, const QString &start);
 

@@ -141,6 +141,8 @@ void TMainForm::EndRepair() {
     TZARNMainForm::EndRepair();
 }
 
+void TMainForm::BeforeBatch() { AskEncrypted(SpecStr(SAreAllArchivesInBatchEncrypted)); }
+
 void TMainForm::AskEncrypted(const QString &question) {
     chkEncrypted->setChecked(false);
     txtPassword->clear();

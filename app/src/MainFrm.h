@@ -36,6 +36,7 @@ protected:
     int32_t ExecuteRepair(const QString &source, const QString &destination) override;
     void BeginRepair(const QString &source, const QString &destination) override;
     void EndRepair() override;
+    void BeforeBatch() override;
     QString GetSuccessMessage(const QString &source, const QString &destination) override;
     std::unique_ptr<QDialog> CreateResultForm(const QString &message) override;
     bool CanOpenDst() override { return true; }

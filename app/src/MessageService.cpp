@@ -59,20 +59,13 @@ public:
     int ExecDialog(QDialog &dialog) override { return dialog.exec(); }
 
     QString AskOpenFile(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex) override {
-        // "description|masks|description|masks" becomes Qt's "description (masks)".
-        const QStringList parts = filter.split(u'|');
-        QStringList filters;
-        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-            QString description = parts[i];
-            if (!description.contains(u'(')) description += QStringLiteral(" (") + parts[i + 1] + u')';
-            filters << description;
-        }
-        const auto dialog = CreateOpenFileDialog(parent, directory, filters);
-        if (filterIndex >= 1 && filterIndex <= filters.size()) dialog->selectNameFilter(filters[filterIndex - 1]);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
-        const qsizetype chosen = filters.indexOf(dialog->selectedNameFilter());
-        if (chosen >= 0) filterIndex = static_cast<int>(chosen) + 1;
-        return dialog->selectedFiles().first();
+        const QStringList files = AskFiles(parent, directory, filter, filterIndex, QFileDialog::ExistingFile);
+        return files.isEmpty() ? QString() : files.first();
+    }
+
+    QStringList AskOpenFiles(QWidget *parent, const QString &directory, const QString &filter,
+                             int &filterIndex) override {
+        return AskFiles(parent, directory, filter, filterIndex, QFileDialog::ExistingFiles);
     }
 
     QString AskDirectory(QWidget *parent, const QString &caption, const QString &start) override {
@@ -98,6 +91,25 @@ public:
         if (dialog.exec() != QDialog::Accepted) return false;
         password = field->text();
         return true;
+    }
+
+private:
+    static QStringList AskFiles(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex,
+                                QFileDialog::FileMode mode) {
+        // "description|masks|description|masks" becomes Qt's "description (masks)".
+        const QStringList parts = filter.split(u'|');
+        QStringList filters;
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+            QString description = parts[i];
+            if (!description.contains(u'(')) description += QStringLiteral(" (") + parts[i + 1] + u')';
+            filters << description;
+        }
+        const auto dialog = CreateOpenFileDialog(parent, directory, filters, mode);
+        if (filterIndex >= 1 && filterIndex <= filters.size()) dialog->selectNameFilter(filters[filterIndex - 1]);
+        if (dialog->exec() != QDialog::Accepted) return {};
+        const qsizetype chosen = filters.indexOf(dialog->selectedNameFilter());
+        if (chosen >= 0) filterIndex = static_cast<int>(chosen) + 1;
+        return dialog->selectedFiles();
     }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -41,6 +42,9 @@ public:
     // An open dialog for one existing file; filter is "description|masks|...", filterIndex
     // counts from 1 and comes back as chosen. Empty when cancelled.
     virtual QString AskOpenFile(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex) = 0;
+    // The same for several existing files, in the order the dialog gives them.
+    virtual QStringList AskOpenFiles(QWidget *parent, const QString &directory, const QString &filter,
+                                     int &filterIndex) = 0;
     // A directory dialog that can create a missing directory. Empty when cancelled.
     virtual QString AskDirectory(QWidget *parent, const QString &caption, const QString &start) = 0;
 };

@@ -29,29 +29,21 @@
 #include "ProgramCommandLine.h"
 #include "ProgramFormat.h"
 #include "ProgramResources.h"
+#include "SearchFrm.h"
 #include "Setting.h"
 #include "SpecStrings.h"
 #include "StandardResStrings.h"
+#include "ZARNPanel.h"
 #include "ZARNStrings.h"
 #include "ZARNUtils.h"
 
 namespace zeko::app {
-
-class TZARNPanel : public QFrame {
-public:
-    explicit TZARNPanel(QWidget *parent = nullptr) : QFrame(parent) { setAutoFillBackground(true); }
-};
 
 namespace {
 
 const QString kSeparatorLine(56, u'-');
 constexpr int kPageRepair = 1, kPageBatch = 2, kPageOptions = 3, kPageAbout = 4;
 const QString kProgramTitle = QStringLiteral("Quorvane RAR Repair");
-
-double DaysSince(const QDateTime &start) { return start.msecsTo(QDateTime::currentDateTime()) / 86400000.0; }
-
-// The root of the volume holding a path.
-QString DriveOf(const QString &path) { return StorageOf(path).rootPath(); }
 
 QToolButton *HeaderButton(QWidget *parent, int tag, QButtonGroup *group) {
     auto *button = new QToolButton(parent);
@@ -60,18 +52,6 @@ QToolButton *HeaderButton(QWidget *parent, int tag, QButtonGroup *group) {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     group->addButton(button, tag);
     return button;
-}
-
-// The faces of a start-and-stop button, as the style sheet names them.
-const char *const kStartFace = "startbutton";
-const char *const kStopFace = "stopbutton";
-
-void ShowButtonFace(QPushButton *button, const QString &caption, const char *face) {
-    button->setText(caption);
-    button->setProperty("skinElement", QString::fromLatin1(face));
-    // The style sheet looks at the property only when the button is polished again.
-    button->style()->unpolish(button);
-    button->style()->polish(button);
 }
 
 // A "mailto:" link to an address from the settings: whatever it holds stays in the address,
@@ -102,10 +82,11 @@ void TZARNMainForm::BuildWindow() {
     auto *headerLayout = new QHBoxLayout(header);
     auto *tabs = new QButtonGroup(this);
     btnRepairTab = HeaderButton(header, kPageRepair, tabs);
+    btnBatchRepairTab = HeaderButton(header, kPageBatch, tabs);
     btnOptionsTab = HeaderButton(header, kPageOptions, tabs);
     btnAboutTab = HeaderButton(header, kPageAbout, tabs);
     headerLayout->addWidget(btnRepairTab);
-    headerLayout->addSpacing(btnRepairTab->sizeHint().width() + 40);  // the batch page's place
+    headerLayout->addWidget(btnBatchRepairTab);
     headerLayout->addWidget(btnOptionsTab);
     headerLayout->addWidget(btnAboutTab);
     headerLayout->addStretch();
@@ -129,18 +110,20 @@ void TZARNMainForm::BuildWindow() {
     labSelSrcFile = new QLabel(repair);
     txtSrcFile = new TDragEdit(repair);
     btnSrcMore = new QPushButton(QStringLiteral("..."), repair);
+    btnSrcSearch = new QPushButton(repair);
+    btnSrcSearch->setIcon(ProgramPicture(QStringLiteral("search.svg")));
     labSelDstFile = new QLabel(repair);
     txtDstFile = new QLineEdit(repair);
     btnDstMore = new QPushButton(QStringLiteral("..."), repair);
     btnRepair = new QPushButton(repair);
     btnRepair->setMinimumHeight(48);
     btnRepair->setStyleSheet(ProgramStyleSheet(QStringLiteral("REPAIR_BUTTONS.qss")));
-    ShowButtonFace(btnRepair, QString(), kStartFace);
+    ShowButtonFace(btnRepair, QString(), ButtonFace::Start);
     labSelSrcFile->setBuddy(txtSrcFile);
     files->addWidget(labSelSrcFile, 0, 0);
     files->addWidget(txtSrcFile, 0, 1);
     files->addWidget(btnSrcMore, 0, 2);
-    files->setColumnMinimumWidth(3, 32);  // the search button's place
+    files->addWidget(btnSrcSearch, 0, 3);
     files->addWidget(labSelDstFile, 1, 0);
     files->addWidget(txtDstFile, 1, 1);
     files->addWidget(btnDstMore, 1, 2);
@@ -175,7 +158,7 @@ void TZARNMainForm::BuildWindow() {
     repairLayout->addSpacing(btnRepair->sizeHint().height());  // the Save Log button's place
     Pages->addWidget(repair);
 
-    Pages->addWidget(new TZARNPanel(Pages));  // the batch page's place
+    Pages->addWidget(BuildBatchPage());
 
     // Options page with its two sub-pages.
     auto *options = new TZARNPanel(Pages);
@@ -293,6 +276,7 @@ void TZARNMainForm::BuildWindow() {
 
     connect(btnRepair, &QPushButton::clicked, this, [this] { btnRepairClick(); });
     connect(btnSrcMore, &QPushButton::clicked, this, [this] { btnSrcMoreClick(); });
+    connect(btnSrcSearch, &QPushButton::clicked, this, [this] { btnSrcSearchClick(); });
     connect(btnDstMore, &QPushButton::clicked, this, [this] { btnDstMoreClick(); });
     connect(btnMoreDir, &QPushButton::clicked, this, [this] { btnMoreDirClick(); });
     connect(txtSrcFile, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -320,6 +304,7 @@ bool TZARNMainForm::FormCreate(const QStringList &arguments) {
     InitProduct();
     ApplyTexts();
     txtSrcFile->DragAccept(true);
+    FSearchForm = std::make_unique<TSearchForm>(this);
 
     // What the first showing does: the Repair page, and from now on a picked language counts.
     btnRepairTab->setFocus();
@@ -386,11 +371,12 @@ void TZARNMainForm::ApplyTexts() {
         ZarnText hint;
     } hints[] = {
         {btnRepairTab, SbtnRepairTabHint}, {btnOptionsTab, SbtnOptionsTabHint}, {btnAboutTab, SbtnAboutTabHint},
-        {txtSrcFile, StxtSrcFileHint},     {btnSrcMore, SbtnSrcMoreHint},       {txtDstFile, StxtDstFileHint},
-        {btnDstMore, SbtnDstMoreHint},
+        {txtSrcFile, StxtSrcFileHint},     {btnSrcMore, SbtnSrcMoreHint},       {btnSrcSearch, SbtnSrcSearchHint},
+        {txtDstFile, StxtDstFileHint},     {btnDstMore, SbtnDstMoreHint},
     };
     for (const auto &h : hints) h.control->setToolTip(ZarnStr(h.hint));
-    btnRepair->setText(ZarnStr(FInRepair ? SStopRepairCaption : SStartRepairCaption));
+    btnRepair->setText(ZarnStr(FInRepair && !FInBatchRepair ? SStopRepairCaption : SStartRepairCaption));
+    ApplyBatchTexts();
 
     labTitle->setText(kProgramTitle);
     labVersion->setText(ProgramVersion());
@@ -443,12 +429,13 @@ void TZARNMainForm::cmbLangChange() {
     AppLang().SetCurLangInfo(LangInfoArray()[static_cast<size_t>(index)]);
     LoadLangStrings();
     ApplyTexts();
+    FSearchForm->InitUI();
 }
 
 void TZARNMainForm::MainTabChange(int page) {
     FActiveMainTabIndex = page;
-    QToolButton *const tabs[] = {btnRepairTab, nullptr, btnOptionsTab, btnAboutTab};
-    if (tabs[page - 1]) tabs[page - 1]->setChecked(true);
+    QToolButton *const tabs[] = {btnRepairTab, btnBatchRepairTab, btnOptionsTab, btnAboutTab};
+    tabs[page - 1]->setChecked(true);
     Pages->setCurrentIndex(page - 1);
     const bool work = page == kPageRepair || page == kPageBatch;
     btnFacebook->setVisible(work);
@@ -532,6 +519,12 @@ bool TZARNMainForm::ConfirmStop() {
 }
 
 void TZARNMainForm::closeEvent(QCloseEvent *event) {
+    if (FInBatchRepair) {
+        // The batch runs inside this window's event loop: the window can go only after it.
+        event->ignore();
+        if (ConfirmBatchStop()) FIsBatchStopping = m_closeAfterRepair = true;
+        return;
+    }
     if (FInRepair) {
         // The repair runs inside this window's event loop: the window can go only after it.
         event->ignore();
@@ -557,7 +550,8 @@ void TZARNMainForm::StartSingleRepair() {
         ShowMessage(this, MessageKind::Information, ZarnStr(SEmptyDstFileError), kButtonOK);
         return;
     }
-    ShowButtonFace(btnRepair, ZarnStr(SStopRepairCaption), kStopFace);
+    ShowButtonFace(btnRepair, ZarnStr(SStopRepairCaption), ButtonFace::Stop);
+    btnRepairFiles->setEnabled(false);
     txtRepairLog->clear();
     EnableControls(false);
 
@@ -642,7 +636,8 @@ bool TZARNMainForm::CheckTempDir(const QString &directory) {
 }
 
 void TZARNMainForm::RestoreWindow() {
-    ShowButtonFace(btnRepair, ZarnStr(SStartRepairCaption), kStartFace);
+    ShowButtonFace(btnRepair, ZarnStr(SStartRepairCaption), ButtonFace::Start);
+    btnRepairFiles->setEnabled(true);
     EnableControls(true);
     EndRepair();
 }
@@ -680,7 +675,8 @@ void TZARNMainForm::EndRepair() {
 }
 
 void TZARNMainForm::EnableControls(bool enabled) {
-    for (QWidget *control : std::initializer_list<QWidget *>{txtSrcFile, btnSrcMore, txtDstFile, btnDstMore}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{txtSrcFile, btnSrcMore, btnSrcSearch, txtDstFile, btnDstMore,
+                                                             btnAddFiles, btnSearchFiles, btnRemoveFiles, btnRemoveAll}) {
         control->setEnabled(enabled);
     }
 }

@@ -23,15 +23,15 @@ class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace zeko::app {
 
 class IniFile;
 class TDragEdit;
+class TSearchForm;
 class TSetting;
-
-// The framework's opaque panel.
-class TZARNPanel;
 
 class TZARNMainForm : public QWidget {
 public:
@@ -60,16 +60,28 @@ public:
     void btnRepairClick();
     QStringList LogLines() const;
 
+    // The Batch Repair page: start or stop a batch, as a click on its start button; the list's
+    // operations.
+    void btnRepairFilesClick();
+    bool InBatchRepair() const { return FInBatchRepair; }
+    void AddFileToList(const QString &path);
+    // The search window, created with this window and living as long.
+    TSearchForm *SearchForm() const { return FSearchForm.get(); }
+
     // Controls.
-    QToolButton *btnRepairTab, *btnOptionsTab, *btnAboutTab, *btnFacebookImage;
+    QToolButton *btnRepairTab, *btnBatchRepairTab, *btnOptionsTab, *btnAboutTab, *btnFacebookImage;
     QStackedWidget *Pages;
     QLabel *labSelSrcFile, *labSelDstFile;
     TDragEdit *txtSrcFile;
     QLineEdit *txtDstFile;
-    QPushButton *btnSrcMore, *btnDstMore, *btnRepair;
+    QPushButton *btnSrcMore, *btnSrcSearch, *btnDstMore, *btnRepair;
     QLabel *labProgress, *labConsumedTimePrompt, *labConsumedTime, *labRepairLogPrompt;
     QProgressBar *Gauge;
     QPlainTextEdit *txtRepairLog;
+    QLabel *labBatchFileListPrompt, *labBatchProgress, *labBatchConsumedTimePrompt, *labBatchConsumedTime;
+    QTreeWidget *FileList;
+    QPushButton *btnRepairFiles, *btnAddFiles, *btnSearchFiles, *btnRemoveFiles, *btnRemoveAll;
+    QProgressBar *BatchGauge;
     QToolButton *btnOptionsSubTab, *btnAdvOptionsSubTab;
     QStackedWidget *OptionsPages;
     QCheckBox *chkOpenFixed;
@@ -112,9 +124,13 @@ protected:
     virtual void SaveSettings();
     virtual quint64 GetSrcFileSize(const QString &path);
     virtual void MainTabChanged(int page);
+    virtual void BeforeBatch();
 
-    // A close during a repair asks the stop question; the window goes once the engine ended.
+    // A close during a repair or a batch asks the stop question; the window goes once the
+    // engine ended.
     void closeEvent(QCloseEvent *event) override;
+    // The Delete keys of the batch list.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The page where a product adds its options, below chkOpenFixed.
     QWidget *OptionsSubPage() const { return m_optionsSubPage; }
@@ -134,7 +150,37 @@ protected:
     bool FCheckSrcFileExists = true;
 
 private:
+    // What became of one entry of a batch list.
+    enum class TBatchStatus { NotRepaired, Successful, Failed, Aborted, Skipped };
+    // The to-all answers of one of the batch's questions.
+    struct TBatchAnswers {
+        bool YesToAll = false;
+        bool NoToAll = false;
+    };
+    // The batch's questions, each with its own to-all answers.
+    enum TBatchQuestion { kFileExists, kDstExtInvalid, kNoSpaceForDst, kPathNotExist, kNoSpaceForTemp, kBatchQuestions };
+    // The way on after a batch entry's question or check.
+    enum class TBatchStep { Go, Skip, Cancel };
+
     void BuildWindow();
+    QWidget *BuildBatchPage();
+    void ApplyBatchTexts();
+    void btnSrcSearchClick();
+    void btnAddFilesClick();
+    void btnSearchFilesClick();
+    void btnRemoveFilesClick();
+    void btnRemoveAllClick();
+    void RunBatch();
+    TBatchStatus RepairBatchEntry(QTreeWidgetItem *entry, bool &cancelled);
+    TBatchStep CheckBatchEntry(const QString &source, const QString &destination);
+    TBatchStep AskBatchQuestion(TBatchQuestion question, const QString &text);
+    void EndBatch();
+    void LogAbortItem(QTreeWidgetItem *entry, const QString &source);
+    void LogSkipItem(QTreeWidgetItem *entry, const QString &source);
+    void SetStatus(QTreeWidgetItem *entry, TBatchStatus status);
+    void ShowBatchProgress(int percent);
+    void ShowBatchConsumedTime();
+    bool ConfirmBatchStop();
     void MainTabChange(int page);
     void SubTabChange(int page);
     void StartSingleRepair();
@@ -154,7 +200,11 @@ private:
     int FActiveMainTabIndex = 1;
     int FActiveSubTabIndex = 1;
     QDateTime FStartTime;
+    QDateTime FBatchStartTime;
+    TBatchAnswers FBatchAnswers[kBatchQuestions];
     QTimer *Timer;
+    QTimer *BatchTimer;
+    std::unique_ptr<TSearchForm> FSearchForm;
     QWidget *m_optionsSubPage;
     QWidget *m_progressPanel;
     QFrame *m_footer;

@@ -7,8 +7,10 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QStyle>
 #include <QUrl>
 #include <cmath>
 #include <fcntl.h>
@@ -153,6 +155,19 @@ QStorageInfo StorageOf(const QString &path) {
     }
     return QStorageInfo(existing.absoluteFilePath());
 }
+
+void ShowButtonFace(QPushButton *button, const QString &caption, ButtonFace face) {
+    button->setText(caption);
+    // The style sheet names the faces by this property.
+    button->setProperty("skinElement", face == ButtonFace::Start ? QStringLiteral("startbutton") : QStringLiteral("stopbutton"));
+    // The style sheet looks at the property only when the button is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+double DaysSince(const QDateTime &start) { return start.msecsTo(QDateTime::currentDateTime()) / 86400000.0; }
+
+QString DriveOf(const QString &path) { return StorageOf(path).rootPath(); }
 
 int GetTextWidth(const QString &text, const QCheckBox *checkBox) {
     return QFontMetrics(checkBox->font()).horizontalAdvance(text);

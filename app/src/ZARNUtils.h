@@ -1,6 +1,7 @@
 // Small functions several windows use.
 #pragma once
 
+#include <QDateTime>
 #include <QStorageInfo>
 #include <QString>
 #include <functional>
@@ -8,6 +9,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QUrl;
 class QWidget;
 
@@ -63,8 +65,19 @@ void AddHelpKey(QWidget *window);
 using UrlOpener = std::function<bool(const QUrl &url)>;
 void SetUrlOpener(UrlOpener opener);
 
+// The time since start in days, as the elapsed-time formats take it.
+double DaysSince(const QDateTime &start);
+
+// The root of the volume holding a path, as the free-space questions name it.
+QString DriveOf(const QString &path);
+
 // The storage holding a path that may not exist yet: that of its nearest existing ancestor.
 QStorageInfo StorageOf(const QString &path);
+
+// The two faces of a start-and-stop button: the caption, and the look the program's style
+// sheet gives each face.
+enum class ButtonFace { Start, Stop };
+void ShowButtonFace(QPushButton *button, const QString &caption, ButtonFace face);
 
 int GetTextWidth(const QString &text, const QCheckBox *checkBox);
 void CenterInGroupBox(QWidget *control, const QGroupBox *groupBox);

@@ -7,9 +7,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,8 +26,10 @@
 #include "MessageService.h"
 #include "MsgFrm.h"
 #include "PasswordVault.h"
+#include "SearchFrm.h"
 #include "SettingsStore.h"
 #include "StandardResStrings.h"
+#include "ZARNStrings.h"
 #include "ZARNUtils.h"
 
 using namespace zeko::app;
@@ -54,6 +62,7 @@ public:
         return 0;
     }
     QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
+    QStringList AskOpenFiles(QWidget *, const QString &, const QString &, int &) override { return {}; }
     QString AskDirectory(QWidget *, const QString &, const QString &) override { return {}; }
     QString resultMessage;
     QStringList reports;
@@ -84,6 +93,43 @@ void SavePasswordDialog(QWidget *parent, const QString &path) {
     Save(dialog, path);
 }
 
+// The Batch Repair page while the second of three archives is repaired, and after the batch.
+void SaveBatchPage(TMainForm &form, const QStringList &archives, const QString &prefix) {
+    form.btnBatchRepairTab->click();
+    form.FileList->clear();
+    for (const QString &archive : archives) form.AddFileToList(archive);
+    int started = 0;
+    const auto connection = QObject::connect(form.txtRepairLog, &QPlainTextEdit::textChanged, &form, [&] {
+        if (form.txtRepairLog->document()->lastBlock().text() != ZarnStr(SRepairStart)) return;
+        if (++started == 2) form.grab().save(prefix + QStringLiteral("batch-running.png"));
+    });
+    form.btnRepairFilesClick();
+    QObject::disconnect(connection);
+    Save(form, prefix + QStringLiteral("batch.png"));
+}
+
+// The search window with what it found in a folder, first with the basic options, then with
+// the advanced ones.
+void SaveSearchWindow(TSearchForm &search, const QString &folder, const QString &prefix) {
+    search.show();
+    search.cmbDirectory->setEditText(folder);
+    search.btnSearchClick();
+    search.fl->topLevelItem(0)->setSelected(true);
+    Save(search, prefix + QStringLiteral("search.png"));
+    search.btnAdvOptionsClick();
+    search.gbFileSize->setChecked(true);
+    search.chkFileMinSize->setChecked(true);
+    search.txtMinSize->setValue(1);
+    search.gbFileTime->setChecked(true);
+    search.chkFileModifiedTime->setChecked(true);
+    search.txtFileModifiedTime->setValue(7);
+    search.btnSearchClick();
+    Save(search, prefix + QStringLiteral("search-advanced.png"));
+    search.btnAdvOptionsClick();
+    for (QGroupBox *group : {search.gbFileSize, search.gbFileTime}) group->setChecked(false);
+    search.hide();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -100,6 +146,13 @@ int main(int argc, char **argv) {
     SetMessageService(&answers);
     SetUrlOpener([](const QUrl &) { return true; });  // no file manager opens the repair's output
     QFile::copy(QString::fromLocal8Bit(argv[2]), work.filePath(QStringLiteral("damaged-sample.rar")));
+    // A folder of archives for the batch and the search.
+    QDir(work.path()).mkpath(QStringLiteral("archives"));
+    QStringList archives;
+    for (const QString &name : {QStringLiteral("photos-2023.rar"), QStringLiteral("invoices.rar"), QStringLiteral("backup.rar")}) {
+        archives << work.filePath(QStringLiteral("archives/") + name);
+        QFile::copy(QString::fromLocal8Bit(argv[2]), archives.last());
+    }
     // The language files under the name this program goes by.
     QDir(work.path()).mkpath(QStringLiteral("res/Lang"));
     for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU")}) {
@@ -127,6 +180,10 @@ int main(int argc, char **argv) {
         Save(form, prefix + QStringLiteral("about.png"));
         form.btnRepairTab->click();
         SavePasswordDialog(&form, prefix + QStringLiteral("password.png"));
+
+        SaveSearchWindow(*form.SearchForm(), work.filePath(QStringLiteral("archives")), prefix);
+        SaveBatchPage(form, archives, prefix);
+        form.btnRepairTab->click();
 
         // The result window of the repair above, with the report it showed.
         TMsgForm result(&form, answers.resultMessage.chopped(answers.resultMessage.size() - answers.resultMessage.indexOf(u'<')),

@@ -32,6 +32,11 @@ public:
         return QDialog::Rejected;
     }
     QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
+    QStringList AskOpenFiles(QWidget *, const QString &directory, const QString &filter, int &filterIndex) override {
+        openFilesAsked.push_back({directory, filter, filterIndex});
+        filterIndex = chosenFilterIndex;
+        return chosenFiles;
+    }
     QString AskDirectory(QWidget *, const QString &, const QString &) override { return {}; }
 
     std::vector<QString> Texts() const {
@@ -44,6 +49,14 @@ public:
     std::optional<QString> password;
     std::function<void(QDialog &)> onDialog;
     std::vector<MessageRequest> asked;
+    // What the open dialog for several files was given, and what it answers.
+    struct OpenFilesRequest {
+        QString directory, filter;
+        int filterIndex;
+    };
+    std::vector<OpenFilesRequest> openFilesAsked;
+    QStringList chosenFiles;
+    int chosenFilterIndex = 1;
     int passwordQuestions = 0;
     int dialogsShown = 0;
 };
