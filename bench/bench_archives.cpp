@@ -4,6 +4,8 @@
 //                                      in the RAR 1.5-4.x format or in RAR 5.0
 //   bench_archives make-many DIR COUNT writes many.rar, COUNT stored items of 1 KiB
 //   bench_archives count MANIFEST DIR  prints how many items DIR holds intact
+//   bench_archives recovered MANIFEST DIR
+//                                      prints how many items DIR holds intact and their bytes
 #include <zlib.h>
 
 #include <cstdio>
@@ -87,9 +89,11 @@ int MakeMany(const fs::path &dir, size_t count) {
     return 0;
 }
 
-int Count(const fs::path &manifestPath, const fs::path &dir) {
+// How many items of a manifest (name, size, CRC-32 per line) DIR holds intact, and their bytes.
+std::pair<size_t, uint64_t> Intact(const fs::path &manifestPath, const fs::path &dir) {
     std::ifstream manifest(manifestPath);
     size_t intact = 0;
+    uint64_t bytes = 0;
     for (std::string line; std::getline(manifest, line);) {
         std::istringstream fields(line);
         std::string name;
@@ -99,10 +103,23 @@ int Count(const fs::path &manifestPath, const fs::path &dir) {
         fields >> size >> crc;
         std::ifstream in(dir / name, std::ios::binary);
         if (!in) continue;
-        const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-        if (bytes.size() == size && Crc(bytes) == crc) ++intact;
+        const Bytes content((std::istreambuf_iterator<char>(in)), {});
+        if (content.size() == size && Crc(content) == crc) {
+            ++intact;
+            bytes += size;
+        }
     }
-    std::printf("%zu\n", intact);
+    return {intact, bytes};
+}
+
+int Count(const fs::path &manifestPath, const fs::path &dir) {
+    std::printf("%zu\n", Intact(manifestPath, dir).first);
+    return 0;
+}
+
+int Recovered(const fs::path &manifestPath, const fs::path &dir) {
+    const auto [items, bytes] = Intact(manifestPath, dir);
+    std::printf("%zu %llu\n", items, static_cast<unsigned long long>(bytes));
     return 0;
 }
 
@@ -115,6 +132,7 @@ int main(int argc, char **argv) {
     }
     if (command == "make-many" && argc == 4) return MakeMany(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (command == "count" && argc == 4) return Count(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB [rar5] | make-many DIR COUNT | count MANIFEST DIR\n", argv[0]);
+    if (command == "recovered" && argc == 4) return Recovered(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: %s make DIR SIZE_MIB [rar5] | make-many DIR COUNT | count MANIFEST DIR | recovered MANIFEST DIR\n", argv[0]);
     return 2;
 }
