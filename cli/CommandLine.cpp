@@ -115,9 +115,11 @@ Output:
 Repair options:
       --fast             fast scan and recovery: skip the data of every item found
       --keep-main-header use the archive's own main header instead of a new one
-      --volume           the archive is one volume of a multi-volume set
+      --volume           the archive is one volume of a multi-volume set: every
+                         volume of the set beside it (name.part1.rar, ... or
+                         name.rar, name.r00, ...) is repaired with it as one
       --solid            the archive is solid
-      --encrypted        the items are protected by a password, taken from
+      --encrypted        the items, or the headers too, are protected by a password, taken from
                          --password-file, else $ZEKO_PASSWORD, else asked at the terminal
       --password-file F  read the password from the first line of file F
                          (implies --encrypted; never give a password on the command line)
