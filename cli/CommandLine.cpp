@@ -119,8 +119,9 @@ Repair options:
                          volume of the set beside it (name.part1.rar, ... or
                          name.rar, name.r00, ...) is repaired with it as one
       --solid            the archive is solid
-      --encrypted        the items, or the headers too, are protected by a password, taken from
-                         --password-file, else $ZEKO_PASSWORD, else asked at the terminal
+      --encrypted        the items (or their headers too) are protected by a password,
+                         taken from --password-file, else $ZEKO_PASSWORD, else asked at
+                         the terminal
       --password-file F  read the password from the first line of file F
                          (implies --encrypted; never give a password on the command line)
       --lang CODE        language of the engine's messages: a three-letter code
