@@ -24,9 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quorvane.example")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The dependencies come from the libraries the programs are linked with, as dpkg-shlibdeps
-# finds them; libzeko is part of the package itself.
+# finds them; libzeko, part of the package, is found through the programs' run path.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/engine")
 # The windows' SVG pictures are drawn by a Qt plugin, loaded at run time where dpkg-shlibdeps
 # cannot see it: the package that holds the plugin Qt was found with is asked of dpkg.
 find_package(Qt6 REQUIRED COMPONENTS Gui)
