@@ -9,6 +9,8 @@ packages=(
   zlib1g-dev libicu-dev libssl-dev
   qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev
   libunrar-dev
+  librsvg2-bin dpkg-dev
+  desktop-file-utils appstream lintian groff-base shared-mime-info
 )
 
 missing=()
