@@ -20,20 +20,6 @@ namespace {
 
 // The scan as it reads when every offset is handled one by one: the reference the
 // scanner's shortcuts must agree with, message for message.
-void Accept(CCommunicator &comm, ScanResult &result, const std::u16string &name, uint64_t packed, uint64_t unpacked,
-            const CItemSpan &span) {
-    const uint64_t n = ++result.itemCount;
-    comm.Send(MSG_LOG, u"-");
-    comm.SendTextFmt(MSG_LOG, kTextStartItem, {n});
-    comm.SendText(MSG_LOG, kTextCollectDetails);
-    comm.SendTextFmt(MSG_LOG, kTextItemName, {name});
-    comm.SendTextFmt(MSG_LOG, kTextPackedSize, {packed});
-    comm.SendTextFmt(MSG_LOG, kTextUnpackedSize, {unpacked});
-    result.headers.push_back(span);
-    comm.SendTextFmt(MSG_LOG, kTextFinishItem, {n});
-    comm.Send(MSG_LOG, u"-");
-}
-
 void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result) {
     source.Seek(0, kSeekBegin);
     const uint64_t length = source.GetLength();
@@ -65,7 +51,7 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
             result.mainHead = std::make_unique<CMainHead>(main);
         uint64_t next = start + 1;
         if (fileResult == HEAD_OK) {
-            Accept(comm, result, head.FileNameW.empty() ? head.FileName : head.FileNameW, head.FullPackSize, head.FullUnpSize,
+            AddFoundItem(comm, result, head.FileNameW.empty() ? head.FileName : head.FileNameW, head.FullPackSize, head.FullUnpSize,
                    {head.HeadPos, head.FullPackSize, head.HeadSize, ArchiveFormat::Rar15});
             next = start + head.HeadSize + head.FullPackSize;
         } else if (result50 == HEAD_OK) {
@@ -74,7 +60,7 @@ void ReferenceScan(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResu
                 if (head50.Name == u"QO") cacheEnd = std::max(cacheEnd, end);
                 next = end;
             } else if (head50.Type == nsRAR50::kFileHead && start >= cacheEnd) {
-                Accept(comm, result, head50.Name, head50.DataSize, head50.UnpSize,
+                AddFoundItem(comm, result, head50.Name, head50.DataSize, head50.UnpSize,
                        {start, head50.DataSize, head50.HeadSize, ArchiveFormat::Rar50});
                 next = end;
             }

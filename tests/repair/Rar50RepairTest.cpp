@@ -1,7 +1,6 @@
 // RAR 5.0 archives made by the archiver, intact and damaged: every item whose header and
 // data survive comes back whole.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,8 +15,6 @@ using namespace zeko::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t Crc(const Bytes &bytes) { return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))); }
 
 struct ItemPlace {
     std::string name;
@@ -89,7 +86,7 @@ Outcome Repair(const TempDir &work, const Sample &sample, const Bytes &bytes) {
 void ExpectWhole(const Outcome &outcome, const ManifestEntry &item, const std::string &what) {
     ASSERT_TRUE(outcome.rows.count(item.item)) << what << ": " << item.item << " is not in the report";
     EXPECT_EQ(outcome.rows.at(item.item)[5], "Fully recoverable") << what << ": " << item.item;
-    EXPECT_EQ(Crc(ReadBytes(outcome.out / item.item)), item.crc) << what << ": " << item.item;
+    EXPECT_EQ(Crc32Of(ReadBytes(outcome.out / item.item)), item.crc) << what << ": " << item.item;
 }
 
 }  // namespace
@@ -279,7 +276,7 @@ TEST(Rar50Repair, EncryptedHeadersAreFoundAgainBehindDamage) {
         for (const auto &[name, item] : sample.items) {
             const auto row = outcome.rows.find(name);
             if (row != outcome.rows.end() && row->second[5] == "Fully recoverable" &&
-                Crc(ReadBytes(outcome.out / name)) == item.crc) {
+                Crc32Of(ReadBytes(outcome.out / name)) == item.crc) {
                 ++whole;
             }
         }

@@ -1,7 +1,6 @@
 // Multi-volume sets repaired whole: every volume is scanned, items split over volumes are
 // joined, and a damaged or missing volume costs only what it held.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <functional>
 #include <map>
@@ -14,8 +13,6 @@ using namespace zeko::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t Crc(const Bytes &bytes) { return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))); }
 
 struct Set {
     fs::path manifestDir;
@@ -69,7 +66,7 @@ Outcome Repair(const TempDir &work, const fs::path &source, const std::string &p
 bool Whole(const TempDir &work, const Outcome &outcome, const ManifestEntry &item) {
     const auto row = outcome.rows.find(item.item);
     return row != outcome.rows.end() && row->second[5] == "Fully recoverable" &&
-           Crc(ReadBytes(work / "out" / item.item)) == item.crc;
+           Crc32Of(ReadBytes(work / "out" / item.item)) == item.crc;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ private:
 };
 
 void WriteBytes(const std::filesystem::path &path, const Bytes &bytes);
+// The CRC-32 the archives and the corpus manifests use.
+uint32_t Crc32Of(const Bytes &bytes);
 Bytes ReadBytes(const std::filesystem::path &path);
 
 std::u16string U16(const std::filesystem::path &path);
