@@ -68,18 +68,22 @@ size_t FindPassing(const uint8_t *bytes, size_t limit, Passes passes) {
         __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(type, main), _mm_cmpeq_epi8(type, file));
         const __m128i rar = _mm_and_si128(_mm_cmpeq_epi8(load(i), signatureR), _mm_cmpeq_epi8(type, mark));
         hits = _mm_or_si128(hits, _mm_and_si128(rar, _mm_cmpeq_epi8(load(i + 3), signatureBang)));
+        // Most chunks hold no RAR 5.0 type in any of the three places a type may stand; the
+        // sizes in front of a type are looked at only where one does.
+        const __m128i b5 = load(i + 5), b6 = load(i + 6), b7 = load(i + 7);
+        const __m128i used5 = used(b5), used6 = used(b6), used7 = used(b7);
+        if (_mm_movemask_epi8(_mm_or_si128(hits, _mm_or_si128(used5, _mm_or_si128(used6, used7)))) == 0) continue;
         // Bytes of 0x80 and more compare below zero: they continue a size.
-        const __m128i b4 = load(i + 4), b5 = load(i + 5), b6 = load(i + 6), b7 = load(i + 7), b8 = load(i + 8);
-        const __m128i more4 = _mm_cmplt_epi8(b4, zero);
+        const __m128i more4 = _mm_cmplt_epi8(load(i + 4), zero);
         const __m128i more5 = _mm_cmplt_epi8(b5, zero);
         const __m128i more6 = _mm_cmplt_epi8(b6, zero);
         const __m128i more7 = _mm_cmplt_epi8(b7, zero);
-        const __m128i more8 = _mm_cmplt_epi8(b8, zero);
-        hits = _mm_or_si128(hits, _mm_andnot_si128(_mm_or_si128(more4, more6), used(b5)));
-        hits = _mm_or_si128(hits, _mm_and_si128(more4, _mm_andnot_si128(_mm_or_si128(more5, more7), used(b6))));
+        const __m128i more8 = _mm_cmplt_epi8(load(i + 8), zero);
+        hits = _mm_or_si128(hits, _mm_andnot_si128(_mm_or_si128(more4, more6), used5));
+        hits = _mm_or_si128(hits, _mm_and_si128(more4, _mm_andnot_si128(_mm_or_si128(more5, more7), used6)));
         const __m128i smallLast = _mm_cmplt_epi8(b6, five);  // negative bytes count too, but more6 rules them out
         hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(more4, more5),
-                                                _mm_andnot_si128(_mm_or_si128(more6, more8), _mm_and_si128(smallLast, used(b7)))));
+                                                _mm_andnot_si128(_mm_or_si128(more6, more8), _mm_and_si128(smallLast, used7))));
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1) {
             const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
             if (passes(at)) return at;
