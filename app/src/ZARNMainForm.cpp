@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "AppLang.h"
+#include "CheckUpdateFrm.h"
 #include "DragEdit.h"
 #include "IniFile.h"
 #include "MessageService.h"
@@ -489,6 +490,20 @@ void TZARNMainForm::AddLogLine(const QString &line) { txtRepairLog->appendPlainT
 void TZARNMainForm::AddLogSeparator() { AddLogLine(kSeparatorLine); }
 
 const QString &TZARNMainForm::SeparatorLine() { return kSeparatorLine; }
+
+void TZARNMainForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    QMetaObject::invokeMethod(this, [this] { CheckForUpdate(); }, Qt::QueuedConnection);
+}
+
+void TZARNMainForm::CheckForUpdate() {
+    if (!chkAutoUpdate->isChecked()) return;
+    TCheckUpdateForm form(this);
+    Messages().ExecDialog(form);
+    if (form.EndProgram()) close();
+}
 
 QStringList TZARNMainForm::LogLines() const {
     QString text = txtRepairLog->toPlainText();

@@ -140,6 +140,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The Delete keys of the batch list.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The first showing starts the update check, once the window is on screen.
+    void showEvent(QShowEvent *event) override;
 
     // The page where a product adds its options, below chkOpenFixed.
     QWidget *OptionsSubPage() const { return m_optionsSubPage; }
@@ -206,6 +208,7 @@ private:
     void btnMoreDirClick();
     void cmbLangChange();
     void OpenLink(const QString &url, bool localized);
+    void CheckForUpdate();
 
     int FActiveMainTabIndex = 1;
     int FActiveSubTabIndex = 1;
@@ -219,6 +222,7 @@ private:
     QWidget *m_progressPanel;
     QFrame *m_footer;
     bool m_destroyed = false;
+    bool m_shown = false;
     bool m_closeAfterRepair = false;
 };
 
