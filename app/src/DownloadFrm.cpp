@@ -27,7 +27,7 @@ TDownloadForm::TDownloadForm(QWidget *owner, const QUrl &url, const QString &sha
     labMsg = new QLabel(this);
     labMsg->setTextFormat(Qt::RichText);
     labMsg->setWordWrap(true);
-    labMsg->setMinimumWidth(360);
+    labMsg->setMinimumWidth(440);
     connect(labMsg, &QLabel::linkActivated, this, [this](const QString &link) { ShellOpen(this, link); });
     btnAbort = new QPushButton(ZarnStr(SAbortCaption), this);
     btnAbort->setDefault(true);

@@ -22,6 +22,9 @@
 #include <functional>
 
 #include "AppLang.h"
+#include "CheckUpdateFrm.h"
+#include "DownloadFrm.h"
+#include "NewVersionFrm.h"
 #include "DragEdit.h"
 #include "MainFrm.h"
 #include "MessageService.h"
@@ -97,6 +100,27 @@ void SavePasswordDialog(QWidget *parent, const QString &path) {
     layout->addLayout(buttons);
     dialog.resize(360, dialog.sizeHint().height());
     Save(dialog, path);
+}
+
+// A window drawn without showing it: shown, the update windows would begin their work.
+void SaveUnshown(QWidget &widget, const QString &path) {
+    widget.ensurePolished();
+    if (!widget.testAttribute(Qt::WA_Resized)) widget.adjustSize();
+    widget.grab().save(path);
+}
+
+// The three windows of the update check, as a user sees them while it runs.
+void SaveUpdateWindows(TMainForm &form, const QString &prefix) {
+    TCheckUpdateForm check(&form);
+    SaveUnshown(check, prefix + QStringLiteral("update-check.png"));
+    TNewVersionForm newVersion(&form, QStringLiteral("2,1"));
+    newVersion.SetWhatsNew(QStringLiteral("- Faster scans of large archives\n- Saved logs name every mounted drive\n"
+                                          "- The update is verified before it is installed"));
+    SaveUnshown(newVersion, prefix + QStringLiteral("update-new-version.png"));
+    TDownloadForm download(&form, QUrl(QStringLiteral("https://www.quorvane.example/download/zeko-2.1.deb")),
+                           QString(64, u'0'));
+    download.UpdateProgress(4718592);
+    SaveUnshown(download, prefix + QStringLiteral("update-download.png"));
 }
 
 // The log's save dialog as the Save Log button opens it, in the folder of the archives.
@@ -200,6 +224,7 @@ int main(int argc, char **argv) {
         Save(form, prefix + QStringLiteral("about.png"));
         form.btnRepairTab->click();
         SavePasswordDialog(&form, prefix + QStringLiteral("password.png"));
+        SaveUpdateWindows(form, prefix);
         SaveLogDialogPicture(form, answers, work.filePath(QStringLiteral("archives")), prefix + QStringLiteral("save-log.png"));
 
         SaveSearchWindow(*form.SearchForm(), work.filePath(QStringLiteral("archives")), prefix);
