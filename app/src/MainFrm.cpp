@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "AppLang.h"
@@ -199,6 +200,19 @@ void TMainForm::LoadSettings() {
     chkEncrypted->setChecked(FSetting->Encrypted);
     txtPassword->setText(FSetting->Password);
     txtPassword->setEnabled(chkEncrypted->isChecked());
+}
+
+// The password is masked: the file is meant to be sent to others.
+void TMainForm::WriteSettingInfo(QStringList &lines) {
+    lines << QStringLiteral("Setting Information:");
+    for (const QCheckBox *box : {chkOpenFixed, chkFastRecovery, chkRecreateMainHead, chkRepairVolume, chkRepairSolid}) {
+        lines << CheckStateText(box);
+    }
+    const QString password = txtPassword->text().isEmpty() ? QString() : QString(8, u'*');
+    lines << CheckStateText(chkEncrypted) + QStringLiteral(", Password: ") + password;
+    lines << labTempDir->text() + u' ' + txtTempDir->text();
+    lines << labBufSize->text() + u' ' + QString::number(txtBufSize->value());
+    lines << SeparatorLine() << QStringLiteral("End of Setting Information") << SeparatorLine();
 }
 
 void TMainForm::SaveSettings() {

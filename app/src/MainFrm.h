@@ -46,6 +46,7 @@ protected:
     void ApplyTexts() override;
     void LoadSettings() override;
     void SaveSettings() override;
+    void WriteSettingInfo(QStringList &lines) override;
 
 private:
     void AskEncrypted(const QString &question);

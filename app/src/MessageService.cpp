@@ -96,14 +96,7 @@ public:
 private:
     static QStringList AskFiles(QWidget *parent, const QString &directory, const QString &filter, int &filterIndex,
                                 QFileDialog::FileMode mode) {
-        // "description|masks|description|masks" becomes Qt's "description (masks)".
-        const QStringList parts = filter.split(u'|');
-        QStringList filters;
-        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-            QString description = parts[i];
-            if (!description.contains(u'(')) description += QStringLiteral(" (") + parts[i + 1] + u')';
-            filters << description;
-        }
+        const QStringList filters = QtNameFilters(filter);
         const auto dialog = CreateOpenFileDialog(parent, directory, filters, mode);
         if (filterIndex >= 1 && filterIndex <= filters.size()) dialog->selectNameFilter(filters[filterIndex - 1]);
         if (dialog->exec() != QDialog::Accepted) return {};

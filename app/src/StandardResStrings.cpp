@@ -25,6 +25,7 @@ QStringList EnglishStandardTexts() {
         QStringLiteral("CaptionConfirmation=Confirm"),
         QStringLiteral("FileDialogOpen=Open"),
         QStringLiteral("FileDialogSaveAs=Save As"),
+        QStringLiteral("FileDialogSave=Save"),
         QStringLiteral("FileDialogLookIn=Look in:"),
         QStringLiteral("FileDialogFileName=File name:"),
         QStringLiteral("FileDialogFileType=Files of type:"),

@@ -89,7 +89,8 @@ QWidget *TZARNMainForm::BuildBatchPage() {
     BatchGauge->setValue(0);
     BatchGauge->setTextVisible(false);
     layout->addWidget(BatchGauge);
-    layout->addSpacing(btnAddFiles->sizeHint().height());  // the Save Log button's place
+    btnBatchSaveLog = new QPushButton(page);
+    layout->addWidget(btnBatchSaveLog, 0, Qt::AlignRight);
 
     BatchTimer = new QTimer(this);
     BatchTimer->setInterval(60000);
@@ -99,6 +100,7 @@ QWidget *TZARNMainForm::BuildBatchPage() {
     connect(btnSearchFiles, &QPushButton::clicked, this, [this] { btnSearchFilesClick(); });
     connect(btnRemoveFiles, &QPushButton::clicked, this, [this] { btnRemoveFilesClick(); });
     connect(btnRemoveAll, &QPushButton::clicked, this, [this] { btnRemoveAllClick(); });
+    connect(btnBatchSaveLog, &QPushButton::clicked, this, [this] { btnSaveLogClick(); });
     return page;
 }
 
@@ -121,6 +123,7 @@ void TZARNMainForm::ApplyBatchTexts() {
         b.button->setText(ZarnStr(b.caption));
         b.button->setToolTip(ZarnStr(b.hint));
     }
+    btnBatchSaveLog->setText(ZarnStr(SSaveLogCaption));
     btnRepairFiles->setText(ZarnStr(FInBatchRepair ? SStopRepairCaption : SStartRepairCaption));
     labBatchConsumedTimePrompt->setText(ZarnStr(SConsumedTimePromptLabel));
     labBatchProgress->setText(FormatText(ZarnStr(SGaugePercentCompleted), {quint64(BatchGauge->value())}));

@@ -23,12 +23,14 @@
 #include <QVBoxLayout>
 
 #include "AppLang.h"
+#include "CheckUpdateFrm.h"
 #include "DragEdit.h"
 #include "IniFile.h"
 #include "MessageService.h"
 #include "ProgramCommandLine.h"
 #include "ProgramFormat.h"
 #include "ProgramResources.h"
+#include "SaveLogDialog.h"
 #include "SearchFrm.h"
 #include "Setting.h"
 #include "SpecStrings.h"
@@ -67,6 +69,7 @@ QString MailtoLink(const QString &address) {
 
 TZARNMainForm::TZARNMainForm(QWidget *parent) : QWidget(parent) {
     BuildWindow();
+    SaveLogDialog = new TSaveLogDialog(this);
     Timer = new QTimer(this);
     Timer->setInterval(60000);
     connect(Timer, &QTimer::timeout, this, [this] { ShowConsumedTime(); });
@@ -155,7 +158,8 @@ void TZARNMainForm::BuildWindow() {
     txtRepairLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtRepairLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     repairLayout->addWidget(txtRepairLog, 1);
-    repairLayout->addSpacing(btnRepair->sizeHint().height());  // the Save Log button's place
+    btnSaveLog = new QPushButton(repair);
+    repairLayout->addWidget(btnSaveLog, 0, Qt::AlignRight);
     Pages->addWidget(repair);
 
     Pages->addWidget(BuildBatchPage());
@@ -275,6 +279,7 @@ void TZARNMainForm::BuildWindow() {
     layout->addWidget(m_footer);
 
     connect(btnRepair, &QPushButton::clicked, this, [this] { btnRepairClick(); });
+    connect(btnSaveLog, &QPushButton::clicked, this, [this] { btnSaveLogClick(); });
     connect(btnSrcMore, &QPushButton::clicked, this, [this] { btnSrcMoreClick(); });
     connect(btnSrcSearch, &QPushButton::clicked, this, [this] { btnSrcSearchClick(); });
     connect(btnDstMore, &QPushButton::clicked, this, [this] { btnDstMoreClick(); });
@@ -376,6 +381,7 @@ void TZARNMainForm::ApplyTexts() {
     };
     for (const auto &h : hints) h.control->setToolTip(ZarnStr(h.hint));
     btnRepair->setText(ZarnStr(FInRepair && !FInBatchRepair ? SStopRepairCaption : SStartRepairCaption));
+    btnSaveLog->setText(ZarnStr(SSaveLogCaption));
     ApplyBatchTexts();
 
     labTitle->setText(kProgramTitle);
@@ -482,6 +488,22 @@ void TZARNMainForm::OpenLink(const QString &path, bool localized) {
 void TZARNMainForm::AddLogLine(const QString &line) { txtRepairLog->appendPlainText(line); }
 
 void TZARNMainForm::AddLogSeparator() { AddLogLine(kSeparatorLine); }
+
+const QString &TZARNMainForm::SeparatorLine() { return kSeparatorLine; }
+
+void TZARNMainForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    QMetaObject::invokeMethod(this, [this] { CheckForUpdate(); }, Qt::QueuedConnection);
+}
+
+void TZARNMainForm::CheckForUpdate() {
+    if (!chkAutoUpdate->isChecked()) return;
+    TCheckUpdateForm form(this);
+    Messages().ExecDialog(form);
+    if (form.EndProgram()) close();
+}
 
 QStringList TZARNMainForm::LogLines() const {
     QString text = txtRepairLog->toPlainText();
@@ -675,8 +697,9 @@ void TZARNMainForm::EndRepair() {
 }
 
 void TZARNMainForm::EnableControls(bool enabled) {
-    for (QWidget *control : std::initializer_list<QWidget *>{txtSrcFile, btnSrcMore, btnSrcSearch, txtDstFile, btnDstMore,
-                                                             btnAddFiles, btnSearchFiles, btnRemoveFiles, btnRemoveAll}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{txtSrcFile, btnSrcMore, btnSrcSearch, txtDstFile,
+                                                             btnDstMore, btnSaveLog, btnAddFiles, btnSearchFiles,
+                                                             btnRemoveFiles, btnRemoveAll, btnBatchSaveLog}) {
         control->setEnabled(enabled);
     }
 }

@@ -30,6 +30,7 @@ namespace zeko::app {
 
 class IniFile;
 class TDragEdit;
+class TSaveLogDialog;
 class TSearchForm;
 class TSetting;
 
@@ -58,6 +59,8 @@ public:
 
     // Start or stop, as a click on the start button.
     void btnRepairClick();
+    // Saves the repair log, by default after the version, system and setting information.
+    void btnSaveLogClick();
     QStringList LogLines() const;
 
     // The Batch Repair page: start or stop a batch, as a click on its start button; the list's
@@ -78,6 +81,9 @@ public:
     QLabel *labProgress, *labConsumedTimePrompt, *labConsumedTime, *labRepairLogPrompt;
     QProgressBar *Gauge;
     QPlainTextEdit *txtRepairLog;
+    QPushButton *btnSaveLog, *btnBatchSaveLog;
+    // Created with the window, so that its check box keeps its state while the program runs.
+    TSaveLogDialog *SaveLogDialog;
     QLabel *labBatchFileListPrompt, *labBatchProgress, *labBatchConsumedTimePrompt, *labBatchConsumedTime;
     QTreeWidget *FileList;
     QPushButton *btnRepairFiles, *btnAddFiles, *btnSearchFiles, *btnRemoveFiles, *btnRemoveAll;
@@ -125,12 +131,17 @@ protected:
     virtual quint64 GetSrcFileSize(const QString &path);
     virtual void MainTabChanged(int page);
     virtual void BeforeBatch();
+    // The repair options, for a saved log: "Setting Information:" up to the separators
+    // around "End of Setting Information".
+    virtual void WriteSettingInfo(QStringList &lines) = 0;
 
     // A close during a repair or a batch asks the stop question; the window goes once the
     // engine ended.
     void closeEvent(QCloseEvent *event) override;
     // The Delete keys of the batch list.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The first showing starts the update check, once the window is on screen.
+    void showEvent(QShowEvent *event) override;
 
     // The page where a product adds its options, below chkOpenFixed.
     QWidget *OptionsSubPage() const { return m_optionsSubPage; }
@@ -139,6 +150,7 @@ protected:
 
     void AddLogLine(const QString &line);
     void AddLogSeparator();
+    static const QString &SeparatorLine();
     // The settings object; the product creates it in LoadSettings.
     std::unique_ptr<TSetting> FSetting;
     QString ProgramPath() const;
@@ -196,6 +208,7 @@ private:
     void btnMoreDirClick();
     void cmbLangChange();
     void OpenLink(const QString &url, bool localized);
+    void CheckForUpdate();
 
     int FActiveMainTabIndex = 1;
     int FActiveSubTabIndex = 1;
@@ -209,6 +222,7 @@ private:
     QWidget *m_progressPanel;
     QFrame *m_footer;
     bool m_destroyed = false;
+    bool m_shown = false;
     bool m_closeAfterRepair = false;
 };
 

@@ -19,6 +19,8 @@
     X(MainForm, SConsumedTimeLabel, "'%d day(s) 'h' hour(s) 'n' minute(s) '")                                         \
     X(MainForm, SRepairLogPrompt, "Repair process log:")                                                              \
     X(MainForm, SSaveLogCaption, "Save &Log")                                                                         \
+    X(MainForm, SLogFileFilter, "Log files (*.log)|*.log")                                                            \
+    X(MainForm, SIncludeSysInfo, "Include S&ystem Information")                                                       \
     X(MainForm, SFacebookCaption, "&Follow us on Facebook")                                                           \
     X(MainForm, SFeedbackCaption, "&Feedback")                                                                        \
     X(MainForm, SBatchFileListPromptLabel, "&List of files to be repaired:")                                          \
@@ -89,6 +91,7 @@
     X(MainFormHint, SbtnSearchFilesHint, "Search and add one or multiple RAR files to list")                          \
     X(MainFormHint, SbtnRemoveFilesHint, "Remove selected RAR files from list")                                       \
     X(MainFormHint, SbtnRemoveAllHint, "Remove all RAR files in list")                                                \
+    X(MainFormHint, SchkIncludeSysInfoHint, "Include system information in the log file")                             \
     X(SearchForm, SSearchTitle, "Search for RAR files to be repaired")                                                \
     X(SearchForm, SSearchFileNamePrompt, "S&earch for files named:")                                                  \
     X(SearchForm, SSearchFileFilter, "RAR files (*.rar)|*.rar|Self extracting files (*.exe)|*.exe")                   \

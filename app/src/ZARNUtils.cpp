@@ -104,9 +104,7 @@ QString GetUniqueTempFileName(const QString &extension) {
 }
 
 QString CheckStateText(const QCheckBox *checkBox) {
-    QString caption = checkBox->text();
-    caption.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
-    return caption + QStringLiteral(": ") + (checkBox->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    return checkBox->text() + QStringLiteral(": ") + (checkBox->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
 QString GetFilterExt(const QString &filter, int index) {

@@ -39,7 +39,7 @@ bool AskYesNoAll(QWidget *window, const QString &prompt, bool &yesToAll, bool &c
 // the file exclusively.
 QString GetUniqueTempFileName(const QString &extension);
 
-// "caption: Yes" or "caption: No", the caption without its accelerator mark.
+// "caption: Yes" or "caption: No", the caption as the window shows it, accelerator mark and all.
 QString CheckStateText(const QCheckBox *checkBox);
 
 // The extension, without its dot, of the first mask of the index-th (from 1) filter of a

@@ -19,13 +19,18 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "AppLang.h"
+#include "CheckUpdateFrm.h"
+#include "DownloadFrm.h"
+#include "NewVersionFrm.h"
 #include "DragEdit.h"
 #include "MainFrm.h"
 #include "MessageService.h"
 #include "MsgFrm.h"
 #include "PasswordVault.h"
+#include "SaveLogDialog.h"
 #include "SearchFrm.h"
 #include "SettingsStore.h"
 #include "StandardResStrings.h"
@@ -49,7 +54,10 @@ public:
     bool AskPassword(QWidget *, QString &) override { return false; }
     int ExecDialog(QDialog &dialog) override {
         auto *result = dynamic_cast<TMsgForm *>(&dialog);
-        if (!result) return 0;
+        if (!result) {
+            if (onOtherDialog) onOtherDialog(dialog);
+            return 0;
+        }
         resultMessage = result->labMsg->text();
         // The report, titles first, as the window read it.
         const QAbstractItemModel *model = result->ReportList->model();
@@ -64,6 +72,7 @@ public:
     QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
     QStringList AskOpenFiles(QWidget *, const QString &, const QString &, int &) override { return {}; }
     QString AskDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    std::function<void(QDialog &)> onOtherDialog;  // shown instead of run
     QString resultMessage;
     QStringList reports;
     int columns = 0;
@@ -91,6 +100,41 @@ void SavePasswordDialog(QWidget *parent, const QString &path) {
     layout->addLayout(buttons);
     dialog.resize(360, dialog.sizeHint().height());
     Save(dialog, path);
+}
+
+// A window drawn without showing it: shown, the update windows would begin their work.
+void SaveUnshown(QWidget &widget, const QString &path) {
+    widget.ensurePolished();
+    if (!widget.testAttribute(Qt::WA_Resized)) widget.adjustSize();
+    widget.grab().save(path);
+}
+
+// The three windows of the update check, as a user sees them while it runs.
+void SaveUpdateWindows(TMainForm &form, const QString &prefix) {
+    TCheckUpdateForm check(&form);
+    SaveUnshown(check, prefix + QStringLiteral("update-check.png"));
+    TNewVersionForm newVersion(&form, QStringLiteral("2,1"));
+    newVersion.SetWhatsNew(QStringLiteral("- Faster scans of large archives\n- Saved logs name every mounted drive\n"
+                                          "- The update is verified before it is installed"));
+    SaveUnshown(newVersion, prefix + QStringLiteral("update-new-version.png"));
+    TDownloadForm download(&form, QUrl(QStringLiteral("https://www.quorvane.example/download/zeko-2.1.deb")),
+                           QString(64, u'0'));
+    download.UpdateProgress(4718592);
+    SaveUnshown(download, prefix + QStringLiteral("update-download.png"));
+}
+
+// The log's save dialog as the Save Log button opens it, in the folder of the archives.
+void SaveLogDialogPicture(TMainForm &form, Answers &answers, const QString &folder, const QString &path) {
+    answers.onOtherDialog = [&](QDialog &dialog) {
+        if (auto *save = dynamic_cast<TSaveLogDialog *>(&dialog)) {
+            save->setDirectory(folder);
+            save->selectFile(QStringLiteral("repair.log"));
+            Save(*save, path);
+            save->hide();
+        }
+    };
+    form.btnSaveLogClick();
+    answers.onOtherDialog = nullptr;
 }
 
 // The Batch Repair page while the second of three archives is repaired, and after the batch.
@@ -180,6 +224,8 @@ int main(int argc, char **argv) {
         Save(form, prefix + QStringLiteral("about.png"));
         form.btnRepairTab->click();
         SavePasswordDialog(&form, prefix + QStringLiteral("password.png"));
+        SaveUpdateWindows(form, prefix);
+        SaveLogDialogPicture(form, answers, work.filePath(QStringLiteral("archives")), prefix + QStringLiteral("save-log.png"));
 
         SaveSearchWindow(*form.SearchForm(), work.filePath(QStringLiteral("archives")), prefix);
         SaveBatchPage(form, archives, prefix);

@@ -62,6 +62,8 @@ protected:
     void SetUp() override {
         store = std::make_unique<SettingsStore>(work.filePath(QStringLiteral("settings.ini")));
         SetProgramSettings(store.get());
+        // No window of a test asks a server for updates unless the test wants it to.
+        store->WriteBool(MiscKey(AppBaseName()), QStringLiteral("AutoUpdate"), false);
         SetProgramPasswordVault(&vault);
         // The language files, named after this program, where the window looks for them.
         QDir(work.path()).mkpath(QStringLiteral("res/Lang"));

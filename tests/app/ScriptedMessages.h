@@ -26,10 +26,12 @@ public:
         value = *password;
         return true;
     }
+    // Rejected unless onDialog set the dialog's result.
     int ExecDialog(QDialog &dialog) override {
+        dialog.setResult(QDialog::Rejected);
         if (onDialog) onDialog(dialog);
         ++dialogsShown;
-        return QDialog::Rejected;
+        return dialog.result();
     }
     QString AskOpenFile(QWidget *, const QString &, const QString &, int &) override { return {}; }
     QStringList AskOpenFiles(QWidget *, const QString &directory, const QString &filter, int &filterIndex) override {

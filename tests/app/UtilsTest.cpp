@@ -102,9 +102,9 @@ TEST(Utils, UniqueTempFileNamesAreClaimed) {
 
 TEST(Utils, CheckStateTextVersionAndFormats) {
     QCheckBox box(QStringLiteral("&Fast scan and recovery"));
-    EXPECT_EQ(CheckStateText(&box), QStringLiteral("Fast scan and recovery: No"));
+    EXPECT_EQ(CheckStateText(&box), QStringLiteral("&Fast scan and recovery: No"));
     box.setChecked(true);
-    EXPECT_EQ(CheckStateText(&box), QStringLiteral("Fast scan and recovery: Yes"));
+    EXPECT_EQ(CheckStateText(&box), QStringLiteral("&Fast scan and recovery: Yes"));
 
     // The version the windows show is the one the built program reports.
     FileFixedVersion version{};
