@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libicu-dev libssl-dev
   qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev
   libunrar-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
