@@ -17,7 +17,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz --target "$target" zeko_fuzz_seeds
 (cd build-fuzz && ctest -R '^fuzz_seeds$' >/dev/null)
 
-binary=build-fuzz/tests/fuzz/$target
+binary=$PWD/build-fuzz/tests/fuzz/$target
 [ -f "$binary.flags" ] || { echo "no fuzz target $target" >&2; exit 64; }
 mapfile -t flags <"$binary.flags"
 seeds=()
@@ -25,5 +25,7 @@ while read -r dir; do [ -d "$dir" ] && seeds+=("$dir"); done <"$binary.seeds"
 
 work=${ZEKO_FUZZ_WORK:-$HOME/.cache/zeko-fuzz}/$target
 mkdir -p "$work/corpus" "$work/artifacts"
+# libFuzzer writes its worker's log (fuzz-0.log) into the current directory.
+cd "$work"
 exec "$binary" "${flags[@]}" -max_total_time="$seconds" -jobs=1 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}"
