@@ -11,6 +11,7 @@ packages=(
   libunrar-dev
   librsvg2-bin dpkg-dev
   desktop-file-utils appstream lintian groff-base shared-mime-info
+  clang libclang-rt-14-dev
 )
 
 missing=()
