@@ -76,6 +76,11 @@ QString GetLangStr(quint16 langId) {
     return row ? QString::fromLatin1(row->code) : QStringLiteral("ENU");
 }
 
+bool IsRightToLeft(quint16 langId) {
+    const LanguageCode *row = Row(langId);
+    return row && uloc_isRightToLeft(row->locale);
+}
+
 QString GetURLStr(quint16 langId) {
     switch (langId) {
         case 1033:

@@ -24,6 +24,8 @@ using TLangInfoArray = std::vector<TLangInfo>;
 
 QString GetLangStr(quint16 langId);
 QString GetURLStr(quint16 langId);
+// Whether the language is written from right to left, as ICU knows it.
+bool IsRightToLeft(quint16 langId);
 QString GetNativeLangName(quint16 langId);
 QString GetLocalizedLangName(quint16 langId);
 QString GetEngLangName(quint16 langId);

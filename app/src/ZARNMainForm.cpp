@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -404,7 +405,11 @@ void TZARNMainForm::ApplyTexts() {
     labConsumedTime->setText(FormatElapsedTime(ZarnStr(SConsumedTimeLabel), FInRepair ? DaysSince(FStartTime) : 0));
 }
 
-void TZARNMainForm::LoadLangStrings() { LoadTexts(IniFile(AppLang().GetLangIniFileName())); }
+void TZARNMainForm::LoadLangStrings() {
+    LoadTexts(IniFile(AppLang().GetLangIniFileName()));
+    // Every window follows: a right-to-left language lays them out from the right.
+    QGuiApplication::setLayoutDirection(IsRightToLeft(AppLang().CurLangInfo().LangID) ? Qt::RightToLeft : Qt::LeftToRight);
+}
 
 void TZARNMainForm::LoadTexts(const IniFile &reader) {
     LoadZARNStrings(&reader);

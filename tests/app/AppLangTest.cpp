@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "AppLang.h"
 #include "AppTestSupport.h"
@@ -106,4 +107,18 @@ TEST(AppLang, FilesResourcesAndLinksFollowTheCurrentLanguage) {
     lang.SetCurLangInfo(german);
     EXPECT_EQ(lang.LocalizeURL(QStringLiteral("https://zeko.example/contact/")), QStringLiteral("https://zeko.example/de/contact/"));
     SetProgramSettings(nullptr);
+}
+
+TEST(AppLang, RightToLeftLanguagesAsICUKnowsThem) {
+    struct Case {
+        const char *code;
+        bool rightToLeft;
+    };
+    for (const Case c : {Case{"ARA", true}, Case{"HEB", true}, Case{"FAR", true}, Case{"URD", true}, Case{"DIV", true},
+                         Case{"ENU", false}, Case{"DEU", false}, Case{"JPN", false}, Case{"HIN", false}}) {
+        const auto row = std::find_if(LangInfoArray().begin(), LangInfoArray().end(),
+                                      [&](const TLangInfo &info) { return info.LangStr == QLatin1String(c.code); });
+        ASSERT_NE(row, LangInfoArray().end()) << c.code;
+        EXPECT_EQ(IsRightToLeft(row->LangID), c.rightToLeft) << c.code;
+    }
 }

@@ -373,6 +373,18 @@ TEST_F(MainWindow, ALanguageChangeReappliesTheTexts) {
     AppLang().SetCurLangInfo(LangInfoArray()[0]);
 }
 
+TEST_F(MainWindow, ARightToLeftLanguageTurnsTheWindowsAndBack) {
+    TMainForm &window = Create();
+    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
+    window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("ARA")));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
+    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight) << "without a restart";
+    AppLang().SetCurLangInfo(LangInfoArray()[0]);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(MainWindow, ALanguageSwitchDuringARepair) {
     const QString archive = WriteArchive(QStringLiteral("switch.rar"), {fixture::PatternItem("s.txt", 300, 9)});
     const IniFile german(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_DEU.ini"));
