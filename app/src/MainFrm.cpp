@@ -26,8 +26,6 @@
 namespace zeko::app {
 namespace {
 
-const QString kSuccessMessage = QStringLiteral("%d item(s) in '%s' have been recovered successfully!");
-
 QString EngineText(uintptr_t argument) { return QString::fromUtf16(reinterpret_cast<const char16_t *>(argument)); }
 
 }  // namespace
@@ -156,7 +154,7 @@ void TMainForm::AskEncrypted(const QString &question) {
 
 QString TMainForm::GetSuccessMessage(const QString &source, const QString &) {
     // The message is light HTML: a name is text in it, whatever it looks like.
-    return FormatText(kSuccessMessage, {qint64{FObjCount}, QFileInfo(source).fileName().toHtmlEscaped()});
+    return FormatText(SpecStr(SRepairSuccessMessage), {qint64{FObjCount}, QFileInfo(source).fileName().toHtmlEscaped()});
 }
 
 std::unique_ptr<QDialog> TMainForm::CreateResultForm(const QString &message) {

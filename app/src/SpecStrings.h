@@ -20,7 +20,8 @@
       "don't know, then select 'No'.")                                                                                \
     X(DemoMsgForm, SRepairSuccessTitle, "Successful!")                                                                \
     X(DemoMsgForm, SShowReparationReport, "<BR><BR><B>Below are the recoverable items in the RAR archive:</B>")       \
-    X(DemoMsgForm, SReportButtonCaption, "&Show Recovered File")
+    X(DemoMsgForm, SReportButtonCaption, "&Show Recovered File")                                                     \
+    X(DemoMsgForm, SRepairSuccessMessage, "%d item(s) in '%s' have been recovered successfully!")
 
 namespace zeko::app {
 

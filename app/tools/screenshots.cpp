@@ -199,7 +199,8 @@ int main(int argc, char **argv) {
     }
     // The language files under the name this program goes by.
     QDir(work.path()).mkpath(QStringLiteral("res/Lang"));
-    for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU")}) {
+    const QStringList scripts = {QStringLiteral("JPN"), QStringLiteral("ARA"), QStringLiteral("RUS"), QStringLiteral("HIN")};
+    for (const QString &code : QStringList{QStringLiteral("ENU"), QStringLiteral("DEU")} + scripts) {
         QFile::copy(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_") + code + QStringLiteral(".ini"),
                     work.filePath(QStringLiteral("res/Lang/") + AppBaseName() + u'_' + code + QStringLiteral(".ini")));
     }
@@ -235,6 +236,16 @@ int main(int argc, char **argv) {
         TMsgForm result(&form, answers.resultMessage.chopped(answers.resultMessage.size() - answers.resultMessage.indexOf(u'<')),
                         answers.reports, answers.columns);
         Save(result, prefix + QStringLiteral("result.png"));
+    }
+    // The two pages most users see, in other scripts and in a right-to-left language.
+    for (const QString &code : scripts) {
+        form.cmbLang->setCurrentIndex(form.cmbLang->findData(code));
+        const QString prefix = out + u'/' + code.toLower() + u'-';
+        form.btnRepairTab->click();
+        Save(form, prefix + QStringLiteral("repair.png"));
+        form.btnOptionsTab->click();
+        form.btnOptionsSubTab->click();
+        Save(form, prefix + QStringLiteral("options.png"));
     }
     SetMessageService(nullptr);
     return 0;

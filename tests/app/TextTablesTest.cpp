@@ -56,7 +56,7 @@ TEST(TextTables, TheEnglishFileAndTheBuiltInTextsAgree) {
                                                                        << key.toStdString();
     }
     EXPECT_EQ(english.ReadSection(QStringLiteral("StandardResStrings")), EnglishStandardTexts());
-    EXPECT_EQ(defined.size(), 173u + 14u);
+    EXPECT_EQ(defined.size(), 173u + 15u);
 }
 
 TEST(TextTables, EveryLanguageFileHasTheEnglishKeysAndPlaceholders) {
