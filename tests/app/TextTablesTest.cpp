@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <set>
@@ -59,21 +60,62 @@ TEST(TextTables, TheEnglishFileAndTheBuiltInTextsAgree) {
     EXPECT_EQ(defined.size(), 173u + 15u);
 }
 
+namespace {
+
+// What a language file does wrong against the English one: keys or their order, empty
+// values, placeholders, tags and accelerators.
+QStringList LanguageFileProblems(const IniFile &english, const IniFile &language) {
+    QStringList problems;
+    if (language.Keys() != english.Keys()) return {QStringLiteral("keys or their order differ")};
+    for (const auto &[section, key] : english.Keys()) {
+        const QString ours = english.ReadString(section, key, {});
+        const QString theirs = language.ReadString(section, key, {});
+        if (theirs.isEmpty()) problems << key + QStringLiteral(": empty");
+        if (section == QLatin1String("StandardResStrings")) continue;
+        if (Placeholders(theirs) != Placeholders(ours)) problems << key + QStringLiteral(": placeholders or tags");
+        if (Accelerators(theirs) != Accelerators(ours)) problems << key + QStringLiteral(": accelerators");
+    }
+    return problems;
+}
+
+}  // namespace
+
 TEST(TextTables, EveryLanguageFileHasTheEnglishKeysAndPlaceholders) {
     const IniFile english(kLanguageDir + QStringLiteral("/ZEKO_ENU.ini"));
     const QStringList files = QDir(kLanguageDir).entryList({QStringLiteral("ZEKO_*.ini")});
-    EXPECT_TRUE(files.contains(QStringLiteral("ZEKO_DEU.ini")));
+    EXPECT_EQ(files.size(), 95) << "one file for every language of the table";
     for (const QString &name : files) {
-        const IniFile language(kLanguageDir + u'/' + name);
-        EXPECT_EQ(language.Keys(), english.Keys()) << name.toStdString() << ": keys or their order differ";
-        for (const auto &[section, key] : english.Keys()) {
-            const QString ours = english.ReadString(section, key, {});
-            const QString theirs = language.ReadString(section, key, {});
-            EXPECT_FALSE(theirs.isEmpty()) << name.toStdString() << " " << key.toStdString();
-            if (section == QLatin1String("StandardResStrings")) continue;
-            EXPECT_EQ(Placeholders(theirs), Placeholders(ours)) << name.toStdString() << " " << key.toStdString();
-            EXPECT_EQ(Accelerators(theirs), Accelerators(ours)) << name.toStdString() << " " << key.toStdString();
-        }
+        EXPECT_EQ(LanguageFileProblems(english, IniFile(kLanguageDir + u'/' + name)), QStringList()) << name.toStdString();
+    }
+}
+
+TEST(TextTables, ABrokenLanguageFileIsCaught) {
+    const IniFile english(kLanguageDir + QStringLiteral("/ZEKO_ENU.ini"));
+    QFile file(kLanguageDir + QStringLiteral("/ZEKO_DEU.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString german = QString::fromUtf8(file.readAll());
+    struct Case {
+        const char *what;
+        QString from, to;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"a lost placeholder", QStringLiteral("%u%% abgeschlossen"), QStringLiteral("%u abgeschlossen"),
+         "SGaugePercentCompleted: placeholders or tags"},
+        {"a lost accelerator", QStringLiteral("Reparatur s&tarten"), QStringLiteral("Reparatur starten"),
+         "SStartRepairCaption: accelerators"},
+        {"a lost key", QStringLiteral("SRepairLogPrompt=Reparaturprotokoll:\n"), QString(), "keys or their order differ"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        QString broken = german;
+        ASSERT_TRUE(broken.contains(c.from)) << c.what;
+        broken.replace(c.from, c.to);
+        QFile copy(dir.filePath(QStringLiteral("ZEKO_DEU.ini")));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write(broken.toUtf8());
+        copy.close();
+        EXPECT_TRUE(LanguageFileProblems(english, IniFile(copy.fileName())).contains(QLatin1String(c.problem))) << c.what;
     }
 }
 
