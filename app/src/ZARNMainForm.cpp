@@ -119,6 +119,9 @@ void TZARNMainForm::BuildWindow() {
     labSelDstFile = new QLabel(repair);
     txtDstFile = new QLineEdit(repair);
     btnDstMore = new QPushButton(QStringLiteral("..."), repair);
+    // A long caption in some languages takes a second line rather than the paths' room.
+    for (QLineEdit *path : {static_cast<QLineEdit *>(txtSrcFile), txtDstFile}) path->setMinimumWidth(320);
+    for (QLabel *caption : {labSelSrcFile, labSelDstFile}) caption->setWordWrap(true);
     btnRepair = new QPushButton(repair);
     btnRepair->setMinimumHeight(48);
     btnRepair->setStyleSheet(ProgramStyleSheet(QStringLiteral("REPAIR_BUTTONS.qss")));
