@@ -376,9 +376,13 @@ TEST_F(MainWindow, ALanguageChangeReappliesTheTexts) {
 TEST_F(MainWindow, ARightToLeftLanguageTurnsTheWindowsAndBack) {
     TMainForm &window = Create();
     EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
+    const QString english = window.btnRepair->text();
     window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("ARA")));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    const IniFile arabic(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_ARA.ini"));
+    EXPECT_EQ(window.btnRepair->text(), arabic.ReadString(QStringLiteral("MainForm"), QStringLiteral("SStartRepairCaption"), {}));
+    EXPECT_NE(window.btnRepair->text(), english);
     window.cmbLang->setCurrentIndex(window.cmbLang->findData(QStringLiteral("DEU")));
     EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight) << "without a restart";
     AppLang().SetCurLangInfo(LangInfoArray()[0]);
