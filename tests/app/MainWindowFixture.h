@@ -67,7 +67,7 @@ protected:
         SetProgramPasswordVault(&vault);
         // The language files, named after this program, where the window looks for them.
         QDir(work.path()).mkpath(QStringLiteral("res/Lang"));
-        for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU")}) {
+        for (const QString &code : {QStringLiteral("ENU"), QStringLiteral("DEU"), QStringLiteral("ARA")}) {
             QFile::copy(QStringLiteral(ZEKO_LANGUAGE_DIR "/ZEKO_") + code + QStringLiteral(".ini"),
                         work.filePath(QStringLiteral("res/Lang/") + AppBaseName() + u'_' + code + QStringLiteral(".ini")));
         }
