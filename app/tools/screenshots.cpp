@@ -174,6 +174,14 @@ void SaveSearchWindow(TSearchForm &search, const QString &folder, const QString 
     search.hide();
 }
 
+void SaveRepairAndOptionsPages(TMainForm &form, const QString &prefix) {
+    form.btnRepairTab->click();
+    Save(form, prefix + QStringLiteral("repair.png"));
+    form.btnOptionsTab->click();
+    form.btnOptionsSubTab->click();
+    Save(form, prefix + QStringLiteral("options.png"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -214,11 +222,7 @@ int main(int argc, char **argv) {
         form.txtSrcFile->setText(work.filePath(QStringLiteral("damaged-sample.rar")));
         form.btnRepairClick();
         const QString prefix = out + u'/' + code.toLower() + u'-';
-        form.btnRepairTab->click();
-        Save(form, prefix + QStringLiteral("repair.png"));
-        form.btnOptionsTab->click();
-        form.btnOptionsSubTab->click();
-        Save(form, prefix + QStringLiteral("options.png"));
+        SaveRepairAndOptionsPages(form, prefix);
         form.btnAdvOptionsSubTab->click();
         Save(form, prefix + QStringLiteral("advanced-options.png"));
         form.btnAboutTab->click();
@@ -240,12 +244,7 @@ int main(int argc, char **argv) {
     // The two pages most users see, in other scripts and in a right-to-left language.
     for (const QString &code : scripts) {
         form.cmbLang->setCurrentIndex(form.cmbLang->findData(code));
-        const QString prefix = out + u'/' + code.toLower() + u'-';
-        form.btnRepairTab->click();
-        Save(form, prefix + QStringLiteral("repair.png"));
-        form.btnOptionsTab->click();
-        form.btnOptionsSubTab->click();
-        Save(form, prefix + QStringLiteral("options.png"));
+        SaveRepairAndOptionsPages(form, out + u'/' + code.toLower() + u'-');
     }
     SetMessageService(nullptr);
     return 0;
