@@ -8,6 +8,7 @@
 #include "EngineTexts.h"
 #include "FileEx.h"
 #include "HeaderKey15.h"
+#include "LittleEndian.h"
 #include "Scanner.h"
 
 namespace zeko {
@@ -20,9 +21,9 @@ constexpr size_t kBlock = kHeaderCipherBlock;
 
 class EncryptedScan {
 public:
-    EncryptedScan(CFileEx &source, CCommunicator &comm, bool fastScan, const CHeaderKey15 &key,
+    EncryptedScan(CFileEx &source, uint16_t volume, CCommunicator &comm, bool fastScan, const CHeaderKey15 &key,
                   const std::array<uint8_t, kHeaderSaltSize> &salt, ScanResult &result)
-        : m_source(source), m_comm(comm), m_fastScan(fastScan), m_key(key), m_salt(salt), m_result(result) {}
+        : m_source(source), m_volume(volume), m_comm(comm), m_fastScan(fastScan), m_key(key), m_salt(salt), m_result(result) {}
 
     // Returns how many items it found.
     size_t Run(uint64_t from) {
@@ -55,7 +56,7 @@ private:
         m_source.Seek(static_cast<int64_t>(place + kHeaderSaltSize), kSeekBegin);
         if (m_source.Read(m_cipher.data(), kBlock) != kBlock) return place;
         m_key.Decrypt(m_cipher.data(), 1, first);
-        const uint16_t size = static_cast<uint16_t>(first[5] | first[6] << 8);
+        const uint16_t size = Le16(first + 5);
         if (first[2] != kFileHeadType || size < kFileHeadFixedSize) return place;
         const size_t blocks = (size + kBlock - 1) / kBlock;
         m_cipher.resize(blocks * kBlock);
@@ -66,13 +67,14 @@ private:
         CFileHead head;
         if (ParseFileHead(std::span<const uint8_t>(m_plain).first(size), head) != HEAD_OK) return place;
         const uint64_t stored = EncryptedHeadSize15(size);
-        m_result.decryptedHeaders[place].assign(m_plain.begin(), m_plain.begin() + size);
+        m_result.decryptedHeaders[{m_volume, place}].assign(m_plain.begin(), m_plain.begin() + size);
         AddFoundItem(m_comm, m_result, head.DisplayName(), head.FullPackSize, head.FullUnpSize,
-                     {place, head.FullPackSize, static_cast<uint32_t>(stored), ArchiveFormat::Rar15});
+                     {place, head.FullPackSize, static_cast<uint32_t>(stored), ArchiveFormat::Rar15, m_volume});
         return place + stored + head.FullPackSize;
     }
 
     CFileEx &m_source;
+    const uint16_t m_volume;
     CCommunicator &m_comm;
     const bool m_fastScan;
     const CHeaderKey15 &m_key;
@@ -84,12 +86,8 @@ private:
 
 }  // namespace
 
-void ScanEncryptedHeaders15(CFileEx &source, CCommunicator &comm, bool fastScan, bool encrypted,
+void ScanEncryptedHeaders15(CFileEx &source, uint16_t volume, CCommunicator &comm, bool fastScan,
                             const std::u16string &password, ScanResult &result) {
-    if (!encrypted) {
-        comm.SendText(MSG_ERROR, kTextHeadersEncrypted);
-        return;
-    }
     // The first header block follows the main header.
     const uint64_t first = result.mainHead->HeadPos + result.mainHead->HeadSize;
     std::array<uint8_t, kHeaderSaltSize> salt{};
@@ -97,7 +95,7 @@ void ScanEncryptedHeaders15(CFileEx &source, CCommunicator &comm, bool fastScan,
     if (source.Read(salt.data(), salt.size()) != salt.size()) return;
     const CHeaderKey15 key(password, salt);
     // No header that decrypts with a valid CRC: the password is not the archive's.
-    if (EncryptedScan(source, comm, fastScan, key, salt, result).Run(first) == 0) comm.SendText(MSG_ERROR, kTextWrongHeaderPassword);
+    if (EncryptedScan(source, volume, comm, fastScan, key, salt, result).Run(first) == 0) comm.SendText(MSG_ERROR, kTextWrongHeaderPassword);
 }
 
 }  // namespace zeko

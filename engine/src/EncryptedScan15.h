@@ -4,6 +4,7 @@
 // every one that decrypts to a file header with a valid CRC is taken like a plain one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zeko {
@@ -12,7 +13,8 @@ class CCommunicator;
 class CFileEx;
 struct ScanResult;
 
-void ScanEncryptedHeaders15(CFileEx &source, CCommunicator &comm, bool fastScan, bool encrypted,
+// volume: where the source stands in its set.
+void ScanEncryptedHeaders15(CFileEx &source, uint16_t volume, CCommunicator &comm, bool fastScan,
                             const std::u16string &password, ScanResult &result);
 
 }  // namespace zeko

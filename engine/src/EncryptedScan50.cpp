@@ -36,8 +36,8 @@ bool FirstBlockPasses(const uint8_t *plain, uint64_t &total) {
 
 class EncryptedScan {
 public:
-    EncryptedScan(CFileEx &source, CCommunicator &comm, bool fastScan, CHeaderKey &key, ScanResult &result)
-        : m_source(source), m_comm(comm), m_fastScan(fastScan), m_key(key), m_result(result), m_first(kBatch * kCipherBlock) {}
+    EncryptedScan(CFileEx &source, uint16_t volume, CCommunicator &comm, bool fastScan, CHeaderKey &key, ScanResult &result)
+        : m_source(source), m_volume(volume), m_comm(comm), m_fastScan(fastScan), m_key(key), m_result(result), m_first(kBatch * kCipherBlock) {}
 
     void Run() {
         const uint64_t length = m_source.GetLength();
@@ -84,13 +84,14 @@ private:
             return end;
         }
         if (place < m_cacheEnd) return place;
-        m_result.decryptedHeaders[place].assign(m_plain.begin(), m_plain.begin() + static_cast<std::ptrdiff_t>(total));
+        m_result.decryptedHeaders[{m_volume, place}].assign(m_plain.begin(), m_plain.begin() + static_cast<std::ptrdiff_t>(total));
         AddFoundItem(m_comm, m_result, head.Name, head.DataSize, head.UnpSize,
-                     {place, head.DataSize, static_cast<uint32_t>(stored), ArchiveFormat::Rar50});
+                     {place, head.DataSize, static_cast<uint32_t>(stored), ArchiveFormat::Rar50, m_volume});
         return end;
     }
 
     CFileEx &m_source;
+    const uint16_t m_volume;
     CCommunicator &m_comm;
     const bool m_fastScan;
     CHeaderKey &m_key;
@@ -102,18 +103,14 @@ private:
 
 }  // namespace
 
-void ScanEncryptedHeaders50(CFileEx &source, CCommunicator &comm, bool fastScan, bool encrypted,
+void ScanEncryptedHeaders50(CFileEx &source, uint16_t volume, CCommunicator &comm, bool fastScan,
                             const std::u16string &password, ScanResult &result) {
-    if (!encrypted) {
-        comm.SendText(MSG_ERROR, kTextHeadersEncrypted);
-        return;
-    }
     CHeaderKey key;
     if (key.Derive(Utf16ToUtf8(password), *result.encryption50) == KeyResult::WrongPassword) {
         comm.SendText(MSG_ERROR, kTextWrongHeaderPassword);
         return;
     }
-    EncryptedScan(source, comm, fastScan, key, result).Run();
+    EncryptedScan(source, volume, comm, fastScan, key, result).Run();
 }
 
 }  // namespace zeko

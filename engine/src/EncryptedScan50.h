@@ -3,6 +3,7 @@
 // every one that decrypts to a header with a valid CRC is taken like a plain one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zeko {
@@ -11,9 +12,10 @@ class CCommunicator;
 class CFileEx;
 struct ScanResult;
 
-// Runs when the scan found an encryption header. Without a password, or with one the
-// archive's check value rejects, it says so and finds nothing.
-void ScanEncryptedHeaders50(CFileEx &source, CCommunicator &comm, bool fastScan, bool encrypted,
+// Runs on the source, number volume of its set, when the scan found an encryption header and
+// a password is given. A password the archive's check value rejects is said so, and nothing
+// is found.
+void ScanEncryptedHeaders50(CFileEx &source, uint16_t volume, CCommunicator &comm, bool fastScan,
                             const std::u16string &password, ScanResult &result);
 
 }  // namespace zeko

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "FileEx.h"
+#include "LittleEndian.h"
 #include "Utf.h"
 
 namespace zeko::nsRAR50 {
@@ -23,12 +24,6 @@ constexpr uint64_t kLargestSize = uint64_t{1} << 62;
 constexpr size_t kSaltSize = 16;
 constexpr size_t kCheckSize = 12;
 constexpr uint8_t kLargestKdfCount = 24;
-
-uint32_t Le32(const uint8_t *p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
-
-void PutLe32(uint8_t *p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {
     return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));

@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "FileEx.h"
+#include "LittleEndian.h"
 #include "Utf.h"
 
 namespace zeko::nsRARDefs5 {
 namespace {
 
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t *p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
 // Bytes held in memory, read the way the readers read a source.
 class MemorySource {
@@ -97,10 +96,6 @@ HeadResult SkipEmbeddedComment(Source &source, uint16_t &size) {
 uint16_t FileHeadCrc(std::span<const uint8_t> bytes, size_t commentStart, size_t commentSize) {
     return commentSize ? HeaderCrc(bytes.subspan(2, commentStart - 2), bytes.subspan(commentStart + commentSize))
                        : HeaderCrc(bytes.subspan(2));
-}
-
-void PutLe32(uint8_t *b, uint32_t value) {
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // Every header that can pass has at most this many bytes: the fixed part, both high sizes,

@@ -46,15 +46,14 @@ void ReadHeader(CFileEx &source, uint64_t position, size_t size, std::vector<uin
 
 // An item's header as it goes into the rebuilt archive; a header that the scan decrypted is
 // written in plain form, since the rebuilt archive has no encrypted headers and
-// the items' data keep their own encryption. Returns where the item's data starts in source.
-uint64_t ReadItemHeader(CFileEx &source, const ScanResult &scan, const CItemSpan &span, std::vector<uint8_t> &header) {
-    const auto decrypted = scan.decryptedHeaders.find(span.HeadPos);
+// the items' data keep their own encryption.
+void ReadItemHeader(CFileEx &source, const ScanResult &scan, const CItemSpan &span, std::vector<uint8_t> &header) {
+    const auto decrypted = scan.decryptedHeaders.find({span.Volume, span.HeadPos});
     if (decrypted != scan.decryptedHeaders.end()) {
         header = decrypted->second;
     } else {
         ReadHeader(source, span.HeadPos, span.HeadSize, header);
     }
-    return span.HeadPos + span.HeadSize;
 }
 
 // What tells whether two parts of split items belong together.
@@ -76,22 +75,24 @@ SplitMarks SplitMarksOf(const std::vector<uint8_t> &header, ArchiveFormat format
 
 // The parts of the item whose first part is scan.headers[first]: its parts in the following
 // volumes, one in each, as long as each says it goes on and the next says it came from the
-// one before under the same name.
+// one before under the same name. Leaves the last part's header in header.
 std::vector<const CItemSpan *> PartsOf(const ScanResult &scan, size_t first, const CSourceVolumes &volumes,
-                                       std::vector<uint8_t> &buffer) {
+                                       std::vector<uint8_t> &header) {
     std::vector<const CItemSpan *> parts = {&scan.headers[first]};
+    ReadItemHeader(*volumes.Volume(parts.back()->Volume), scan, *parts.back(), header);
     if (!volumes.IsSet()) return parts;
     const ArchiveFormat format = scan.headers[first].Format;
-    ReadItemHeader(*volumes.Volume(parts.back()->Volume), scan, *parts.back(), buffer);
-    SplitMarks marks = SplitMarksOf(buffer, format);
+    SplitMarks marks = SplitMarksOf(header, format);
+    std::vector<uint8_t> candidateHeader;
     for (size_t next = first + 1; marks.continuesInNext && next < scan.headers.size(); ++next) {
         const CItemSpan &candidate = scan.headers[next];
         if (candidate.Format != format) continue;
         if (candidate.Volume != parts.back()->Volume + 1) break;
-        ReadItemHeader(*volumes.Volume(candidate.Volume), scan, candidate, buffer);
-        const SplitMarks following = SplitMarksOf(buffer, format);
+        ReadItemHeader(*volumes.Volume(candidate.Volume), scan, candidate, candidateHeader);
+        const SplitMarks following = SplitMarksOf(candidateHeader, format);
         if (!following.continuesFromPrevious || following.name != marks.name) break;
         parts.push_back(&candidate);
+        header.swap(candidateHeader);
         marks = following;
     }
     return parts;
@@ -109,13 +110,11 @@ void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_
 // split over volumes is written whole: the last part's header, which carries the checksum of
 // the whole item, without its split marks, then the data of every part in order. An item
 // whose data runs short gets its header back with the size it carries, so that the library
-// finds the next item right behind it rather than inside its claim. Returns where the
-// item's data starts in target.
-uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan,
-                   const std::vector<const CItemSpan *> &parts, std::vector<uint8_t> &header, CFile &target) {
-    const CItemSpan &last = *parts.back();
-    const ArchiveFormat format = last.Format;
-    ReadItemHeader(*volumes.Volume(last.Volume), scan, last, header);
+// finds the next item right behind it rather than inside its claim. header is the last
+// part's, as PartsOf left it. Returns where the item's data starts in target.
+uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const std::vector<const CItemSpan *> &parts,
+                   std::vector<uint8_t> &header, CFile &target) {
+    const ArchiveFormat format = parts.back()->Format;
     uint64_t claimed = 0;
     for (const CItemSpan *part : parts) claimed += part->FullPackSize;
     if (parts.size() > 1) {
@@ -207,7 +206,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         if (scan.headers[i].Format != format) continue;
         if (comm.QueryAbort()) break;
         const std::vector<const CItemSpan *> parts = PartsOf(scan, i, volumes, headerBuffer);
-        layout.push_back(WriteItem(archive, volumes, scan, parts, headerBuffer, target));
+        layout.push_back(WriteItem(archive, volumes, parts, headerBuffer, target));
         // The parts after the first are written with it.
         i = static_cast<size_t>(parts.back() - scan.headers.data());
         itemsDone += parts.size();

@@ -74,12 +74,13 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
             BeginStage(comm, 1);
             const CSourceVolumes volumes(source, sourcePath, settings.m_bRepairVolume);
             volumes.Scan(comm, settings.m_bFastRecovery, scan);
-            if (scan.encryption50) {
-                ScanEncryptedHeaders50(source, comm, settings.m_bFastRecovery, settings.m_bEncrypted, settings.m_strPassword,
-                                       scan);
-            } else if (scan.mainHead && (scan.mainHead->HeadFlags & nsRARDefs5::kMainHeadEncryptedHeaders)) {
-                ScanEncryptedHeaders15(source, comm, settings.m_bFastRecovery, settings.m_bEncrypted, settings.m_strPassword,
-                                       scan);
+            const bool encrypted15 = scan.mainHead && (scan.mainHead->HeadFlags & nsRARDefs5::kMainHeadEncryptedHeaders);
+            if ((scan.encryption50 || encrypted15) && !settings.m_bEncrypted) {
+                comm.SendText(MSG_ERROR, kTextHeadersEncrypted);
+            } else if (scan.encryption50) {
+                ScanEncryptedHeaders50(source, volumes.SourceIndex(), comm, settings.m_bFastRecovery, settings.m_strPassword, scan);
+            } else if (encrypted15) {
+                ScanEncryptedHeaders15(source, volumes.SourceIndex(), comm, settings.m_bFastRecovery, settings.m_strPassword, scan);
             } else if (scan.headers.empty()) {
                 ReportNothingFound(comm, source);
             }

@@ -37,8 +37,8 @@ struct ScanResult {
     uint64_t itemCount = 0;
     // The first RAR 5.0 encryption header: the headers behind it are encrypted.
     std::optional<nsRAR50::CHead50> encryption50;
-    // The plaintext of the RAR 5.0 headers found encrypted, by where they start.
-    std::map<uint64_t, std::vector<uint8_t>> decryptedHeaders;
+    // The plaintext of the headers found encrypted, by their volume and where they start.
+    std::map<std::pair<uint16_t, uint64_t>, std::vector<uint8_t>> decryptedHeaders;
 
     bool Holds(ArchiveFormat format) const;
 };

@@ -12,6 +12,7 @@ CSourceVolumes::CSourceVolumes(CFileEx &source, const std::u16string &sourcePath
     : m_paths(wholeSet ? FindVolumes(sourcePath) : std::vector<std::u16string>{sourcePath}) {
     for (const std::u16string &path : m_paths) {
         if (path == sourcePath) {
+            m_sourceIndex = static_cast<uint16_t>(m_volumes.size());
             m_volumes.push_back(&source);
             continue;
         }

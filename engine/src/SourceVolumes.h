@@ -21,6 +21,8 @@ public:
 
     size_t Count() const { return m_volumes.size(); }
     bool IsSet() const { return m_volumes.size() > 1; }
+    // Where the source itself stands in the set.
+    uint16_t SourceIndex() const { return m_sourceIndex; }
     // The open volume at index, or null for a gap.
     CFileEx *Volume(size_t index) const { return m_volumes[index]; }
 
@@ -32,6 +34,7 @@ private:
     std::vector<std::u16string> m_paths;
     std::vector<std::unique_ptr<CFileEx>> m_opened;
     std::vector<CFileEx *> m_volumes;
+    uint16_t m_sourceIndex = 0;
 };
 
 }  // namespace zeko
