@@ -1,225 +1,160 @@
 #include "ExtractItems.h"
 
-#include <locale.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <algorithm>
+#include <atomic>
 #include <memory>
-#include <optional>
-#include <vector>
+#include <thread>
 
 #include "Communicator.h"
-#include "EngineTexts.h"
+#include "DeliveryOrder.h"
 #include "ItemOutput.h"
-#include "LibraryReadPosition.h"
+#include "MessageJournal.h"
 #include "RARFile5.h"
-#include "RebuildArchive.h"
 #include "RecoveryReport.h"
 #include "TempArchive.h"
-#include "UnrarApi.h"
-#include "Utf.h"
 
 namespace zeko {
 namespace {
 
-constexpr size_t kArchivePathCapacity = 1024;
-constexpr unsigned kCommentBufferSize = 16384;
-constexpr unsigned kItemIsEncrypted = 0x04;
-constexpr unsigned kItemIsDirectory = 0x20;
-constexpr unsigned kChangeVolume = 0;
-constexpr unsigned kChangeVolumeW = 3;
+constexpr unsigned kMostWalks = 8;
+// Below this much packed data another handle of the library costs more than it saves.
+constexpr uint64_t kSideBySideFrom = 1 << 20;
+constexpr std::chrono::milliseconds kAbortPoll(20);
 
-struct ExtractContext {
-    CRARFile5 *archive;
-    CItemOutput *output;
-    uint64_t unpackedSize;
-    uint64_t delivered;
-};
-
-int ProcessDataCallback(unsigned message, long userData, long p1, long p2) {
-    // The rebuilt archive has no other volume. Anything but a refusal makes the library
-    // look for the next one again and again.
-    if (message == kChangeVolume || message == kChangeVolumeW) return -1;
-    if (message != unrar::UCM_PROCESSDATA) return 0;
-    auto &context = *reinterpret_cast<ExtractContext *>(userData);
-    CCommunicator &comm = *context.archive->m_pComm;
-    if (comm.QueryAbort()) return -1;
-
-    const auto *data = reinterpret_cast<const uint8_t *>(p1);
-    const auto size = static_cast<size_t>(p2);
-    context.output->Write(data, size);
-    context.delivered += size;
-    if (context.unpackedSize != 0 && context.delivered <= context.unpackedSize) {
-        comm.SetProgress(static_cast<uint8_t>(static_cast<double>(context.delivered) * 100.0 /
-                                              static_cast<double>(context.unpackedSize)));
+// Shares of about equal packed size, split where an item's data begins.
+std::vector<WalkShare> SplitIntoShares(const std::vector<uint64_t> &layout, unsigned walks) {
+    std::vector<uint64_t> bounds;
+    const uint64_t first = layout.front();
+    const uint64_t span = layout.back() - first;
+    for (unsigned k = 1; k < walks; ++k) {
+        const uint64_t target = first + static_cast<uint64_t>(static_cast<double>(span) * k / walks);
+        const auto place = std::lower_bound(layout.begin() + 1, layout.end(), target);
+        if (place != layout.end() && (bounds.empty() || *place > bounds.back())) bounds.push_back(*place);
     }
-    comm.Send(MSG_DATA_TICK, uintptr_t{0});
-    return 1;
+    std::vector<WalkShare> shares;
+    uint64_t begin = 0;
+    for (const uint64_t bound : bounds) {
+        shares.push_back({begin, bound});
+        begin = bound;
+    }
+    shares.push_back({begin, UINT64_MAX});
+    return shares;
 }
 
-// Where the library cannot convert a narrow name under the thread's locale, it marks the
-// name with U+FFFE and keeps each unconvertible byte as U+E000 plus the byte.
-constexpr wchar_t kMappedNameMark = 0xFFFE;
-constexpr wchar_t kMappedByteBase = 0xE000;
+// One share's walk and everything it delivers through.
+struct ShareWalk {
+    ShareWalk(std::unique_ptr<CLibraryWalk> library, const std::atomic<bool> &stop, CItemOutput &shared,
+              CDeliveryOrder &order, size_t index, const ExtractTally &start)
+        : walk(std::move(library)),
+          journal(stop),
+          comm(&CMessageJournal::Record, &journal),
+          output(shared, comm),
+          observer(order, index, output),
+          tally(start) {}
 
-std::u16string ItemName(const unrar::HeaderDataEx &header) {
-    const std::wstring_view wide(header.FileNameW);
-    if (wide.empty()) return SingleByteNameToUtf16(header.FileName);
-    if (wide.find(kMappedNameMark) == std::wstring_view::npos) return WideToUtf16(wide);
-    // Recover the bytes as stored, then read them the way the scanner reads old names.
-    std::string bytes;
-    for (const wchar_t c : wide) {
-        if (c == kMappedNameMark) continue;
-        if (c >= kMappedByteBase + 0x80 && c <= kMappedByteBase + 0xFF) {
-            bytes.push_back(static_cast<char>(c - kMappedByteBase));
-        } else {
-            bytes += Utf16ToUtf8(WideToUtf16(std::wstring_view(&c, 1)));
+    void Run(const std::vector<uint64_t> &layout, WalkShare share) {
+        std::exception_ptr failure;
+        try {
+            walk->Run(layout, share, comm, output, [this](ReportRow &&row) { journal.AddRow(std::move(row)); }, tally,
+                      &observer);
+            output.EndItem();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        observer.Finish();
+        journal.Finish(failure);
+    }
+
+    std::unique_ptr<CLibraryWalk> walk;
+    CMessageJournal journal;
+    CCommunicator comm;
+    CItemOutput output;
+    COrderedShare observer;
+    ExtractTally tally;
+};
+
+// Passes on the shares' messages in order while they run, and asks the host whether to stop
+// on their behalf.
+void ReplayInOrder(std::vector<std::unique_ptr<ShareWalk>> &shares, CCommunicator &comm, std::atomic<bool> &stop,
+                   size_t items) {
+    std::vector<JournalEntry> entries;
+    uint64_t rows = 0;
+    for (auto &share : shares) {
+        while (share->journal.Take(entries, kAbortPoll)) {
+            CMessageJournal::Replay(entries, comm);
+            rows += static_cast<uint64_t>(std::count_if(entries.begin(), entries.end(),
+                                                        [](const JournalEntry &e) { return e.code == MSG_REPORT_CELL; }));
+            entries.clear();
+            if (!stop && comm.QueryAbort()) stop = true;
+            comm.SetProgress(static_cast<uint8_t>(std::min<uint64_t>(rows * 100 / std::max<size_t>(items, 1), 100)));
+            comm.Send(MSG_DATA_TICK, uintptr_t{0});
         }
     }
-    return SingleByteNameToUtf16(bytes);
 }
 
-// The library converts names and the password with the thread's character type. For the
-// length of the stage this thread reads UTF-8, whatever locale the host process runs in.
-class Utf8ThreadLocale {
-public:
-    Utf8ThreadLocale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-        if (m_locale) m_previous = uselocale(m_locale);
+unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries, const std::vector<uint64_t> &layout,
+                       CCommunicator &comm, CItemOutput &output, ExtractTally &tally) {
+    const std::vector<WalkShare> shares = SplitIntoShares(layout, static_cast<unsigned>(libraries.size()));
+    std::atomic<bool> stop{false};
+    CDeliveryOrder order(shares.size());
+    std::vector<std::unique_ptr<ShareWalk>> walks;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        walks.push_back(std::make_unique<ShareWalk>(std::move(libraries[i]), stop, output, order, i, tally));
     }
-    ~Utf8ThreadLocale() {
-        if (!m_locale) return;
-        uselocale(m_previous);
-        freelocale(m_locale);
+    libraries.clear();
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < walks.size(); ++i) {
+        threads.emplace_back([&walk = *walks[i], &layout, share = shares[i]] { walk.Run(layout, share); });
     }
-    Utf8ThreadLocale(const Utf8ThreadLocale &) = delete;
-    Utf8ThreadLocale &operator=(const Utf8ThreadLocale &) = delete;
+    ReplayInOrder(walks, comm, stop, layout.size());
+    for (std::thread &thread : threads) thread.join();
 
-private:
-    locale_t m_locale;
-    locale_t m_previous = nullptr;
-};
-
-uint16_t HeaderFailureText(int result) {
-    switch (result) {
-        case unrar::ERAR_BAD_DATA: return kTextItemDataInvalid;
-        case unrar::ERAR_MISSING_PASSWORD: return kTextItemPasswordMissing;
-        default: return kTextItemUnknownError;
+    for (const auto &walk : walks) {
+        tally.reads = std::max(tally.reads, walk->tally.reads);
+        tally.listed = std::max(tally.listed, walk->tally.listed);
+        output.CountGeneratedNames(walk->observer.OwnGeneratedNames());
     }
-}
-
-constexpr unsigned kHostUnix = 3;
-constexpr uint32_t kUnixFileTypeMask = 0xF000;
-constexpr uint32_t kUnixSymlink = 0xA000;
-constexpr size_t kLongestLinkTarget = 4095;
-constexpr size_t kLinkTargetCapacity = 4096;
-
-// A symbolic link of the RAR 1.5-4.x format keeps its target as its packed data, stored.
-bool IsPlainLink(const unrar::HeaderDataEx &header) {
-    return header.HostOS == kHostUnix && (header.FileAttr & kUnixFileTypeMask) == kUnixSymlink &&
-           !(header.Flags & kItemIsEncrypted) && header.PackSizeHigh == 0 && header.UnpSizeHigh == 0 &&
-           header.PackSize == header.UnpSize && header.UnpSize <= kLongestLinkTarget;
-}
-
-// The library tests a link without delivering its target. The target is read from the
-// rebuilt archive instead, where the library stands right behind the link's header, and
-// checked against the header's CRC; the item's file receives it as text.
-int DeliverLinkTarget(const unrar::HeaderDataEx &header, int archiveFd, uint64_t dataOffset, CItemOutput &output) {
-    std::vector<uint8_t> target(header.PackSize);
-    const ssize_t got = pread(archiveFd, target.data(), target.size(), static_cast<off_t>(dataOffset));
-    if (got < 0) return unrar::ERAR_BAD_DATA;
-    output.Write(target.data(), static_cast<size_t>(got));
-    const uint32_t crc = static_cast<uint32_t>(crc32(0L, target.data(), static_cast<uInt>(got)));
-    return static_cast<size_t>(got) == target.size() && crc == header.FileCRC ? unrar::ERAR_SUCCESS
-                                                                               : unrar::ERAR_BAD_DATA;
-}
-
-bool IsItemDataStart(const RebuiltLayout &layout, uint64_t position) {
-    return std::binary_search(layout.begin(), layout.end(), position);
+    for (const auto &walk : walks) {
+        if (walk->journal.Failure()) std::rethrow_exception(walk->journal.Failure());
+    }
+    return static_cast<unsigned>(walks.size());
 }
 
 }  // namespace
 
-void ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive, CItemOutput &output,
-                  ExtractTally &tally) {
+unsigned ExtractWalks(const RebuiltLayout &layout) {
+    const std::vector<uint64_t> &starts = layout.dataStarts;
+    if (starts.size() < 2 || starts.back() - starts.front() < kSideBySideFrom) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>({cores, kMostWalks, starts.size()}));
+}
+
+unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive, CItemOutput &output,
+                  ExtractTally &tally, unsigned walks) {
     CCommunicator &comm = *archive.m_pComm;
-    std::string password = Utf16ToUtf8(archive.m_Options.m_strPassword);
-    std::wstring pathBuffer = Utf16ToWide(rebuilt.ReaderPath());
-    if (pathBuffer.size() > kArchivePathCapacity) pathBuffer.resize(kArchivePathCapacity);
-    if (pathBuffer.empty()) return;  // stage 2 could not make the archive
-    const Utf8ThreadLocale utf8;
-
-    ExtractContext context{&archive, &output, 0, 0};
-    std::vector<char> commentBuffer(kCommentBufferSize);
-    unrar::OpenArchiveDataEx open{};
-    open.ArcNameW = pathBuffer.data();
-    open.OpenMode = unrar::RAR_OM_EXTRACT;
-    open.CmtBuf = commentBuffer.data();
-    open.CmtBufSize = kCommentBufferSize;
-    open.Callback = &ProcessDataCallback;
-    open.UserData = reinterpret_cast<long>(&context);
-    void *handle = unrar::RAROpenArchiveEx(&open);
-    if (!handle || open.OpenResult != 0) {
-        if (handle) unrar::RARCloseArchive(handle);
-        return;
-    }
-    if (archive.m_Options.m_bEncrypted) unrar::RARSetPassword(handle, password.data());
-    const int archiveFd = rebuilt.File().Handle();
-    const CLibraryReadPosition library(archiveFd);
-
-    auto header = std::make_unique<unrar::HeaderDataEx>();
-    std::vector<wchar_t> linkTarget(kLinkTargetCapacity);
-    header->CmtBuf = nullptr;
-    header->RedirName = linkTarget.data();
-    header->RedirNameSize = kLinkTargetCapacity;
-    // The rebuilt archive is ours: it holds layout.size() items and then its end, so no
-    // walk through it needs more reads than that. A library that stands still or goes back
-    // is repeating itself.
-    const uint64_t readLimit = layout.size() + 1;
-    uint64_t reads = 0;
-    uint64_t lastPosition = 0;
-    while (reads < readLimit && !comm.QueryAbort()) {
-        linkTarget[0] = 0;
-        const int result = unrar::RARReadHeaderEx(handle, header.get());
-        ++reads;
-        ++tally.reads;
-        if (result == unrar::ERAR_END_ARCHIVE) break;
-        const std::optional<uint64_t> position = library.Current();
-        if (position && *position <= lastPosition) break;
-        if (position) lastPosition = *position;
-        if (result != unrar::ERAR_SUCCESS) {
-            unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
-            comm.SendTextFmt(MSG_ERROR, HeaderFailureText(result), {tally.reads});
-            continue;
+    std::vector<std::unique_ptr<CLibraryWalk>> libraries;
+    std::vector<int> descriptors;
+    libraries.push_back(std::make_unique<CLibraryWalk>(rebuilt, archive.m_Options, descriptors));
+    // Solid items are decoded from the ones before them; a walk that cannot see where the
+    // library stands cannot keep to its share.
+    const bool sideBySide = walks > 1 && layout.dataStarts.size() > 1 && !layout.solidItems && libraries[0]->IsOpen() &&
+                            !libraries[0]->IsSolid() &&
+                            libraries[0]->LibraryDescriptor() >= 0 && output.PrepareRoot();
+    if (sideBySide) {
+        descriptors.push_back(libraries[0]->LibraryDescriptor());
+        while (libraries.size() < walks) {
+            auto library = std::make_unique<CLibraryWalk>(rebuilt, archive.m_Options, descriptors);
+            if (!library->IsOpen() || library->LibraryDescriptor() < 0) break;
+            descriptors.push_back(library->LibraryDescriptor());
+            libraries.push_back(std::move(library));
         }
-        const uint64_t number = ++tally.listed;
-        const std::u16string name = ItemName(*header);
-        context.unpackedSize = uint64_t{header->UnpSizeHigh} << 32 | header->UnpSize;
-        context.delivered = 0;
-        output.BeginItem(name, header->Flags & kItemIsDirectory, header->FileTime);
-        int processed;
-        if ((header->Flags & kItemIsEncrypted) && !archive.m_Options.m_bEncrypted) {
-            // Without a password the library fails the item, and then every header after
-            // it; stepping over the item keeps the rest of the archive readable.
-            unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
-            processed = unrar::ERAR_MISSING_PASSWORD;
-        } else if (header->RedirType != 0 && linkTarget[0] != 0) {
-            // Links of the RAR 5.0 format carry their target in the header.
-            const std::string target = Utf16ToUtf8(WideToUtf16(linkTarget.data()));
-            context.unpackedSize = target.size();
-            output.Write(reinterpret_cast<const uint8_t *>(target.data()), target.size());
-            processed = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
-        } else if (IsPlainLink(*header) && position && IsItemDataStart(layout, *position)) {
-            processed = DeliverLinkTarget(*header, archiveFd, *position, output);
-            unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
-        } else {
-            processed = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
-        }
-        const ItemDelivery delivery = output.EndItem();
-        if (!delivery.complete) processed = kResultOutputFailed;
-        SendReportRow(comm, {number, name, context.unpackedSize, delivery.written, processed});
     }
-    unrar::RARCloseArchive(handle);
+    if (libraries.size() == 1) {
+        libraries[0]->Run(layout.dataStarts, {}, comm, output, [&comm](ReportRow &&row) { SendReportRow(comm, row); }, tally,
+                          nullptr);
+        return 1;
+    }
+    return ExtractSideBySide(std::move(libraries), layout.dataStarts, comm, output, tally);
 }
 
 }  // namespace zeko

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "LibraryWalk.h"
+#include "RebuildArchive.h"
 
 namespace zeko {
 
@@ -12,17 +14,16 @@ class CItemOutput;
 class CRARFile5;
 class CTempArchive;
 
-// What the walks of one repair's rebuilt archives have done so far: the header reads, which
-// number the error texts, and the items listed, which number the report's rows.
-struct ExtractTally {
-    uint64_t reads = 0;
-    uint64_t listed = 0;
-};
-
 // Lists and decodes the items of one rebuilt archive, whose layout the rebuild returned, into
 // output, and sends a report row for each. An item counts as recovered by the bytes that
-// reached its file.
-void ExtractItems(CTempArchive &rebuilt, const std::vector<uint64_t> &layout, CRARFile5 &archive, CItemOutput &output,
-                  ExtractTally &tally);
+// reached its file. With more than one walk, an archive without solid items is decoded by that
+// many handles of the library side by side, each its own share of the items; messages,
+// rows, numbers, names and files come out as one walk in order gives them. Returns the number
+// of walks that ran.
+unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive, CItemOutput &output,
+                  ExtractTally &tally, unsigned walks = 1);
+
+// How many walks side by side suit an archive of this layout on this machine.
+unsigned ExtractWalks(const RebuiltLayout &layout);
 
 }  // namespace zeko

@@ -79,18 +79,31 @@ CItemOutput::CItemOutput(std::u16string outputDir, CCommunicator &comm)
     while (m_outputDir.size() > 1 && m_outputDir.back() == u'/') m_outputDir.pop_back();
 }
 
+CItemOutput::CItemOutput(const CItemOutput &shared, CCommunicator &comm)
+    : m_outputDir(shared.m_outputDir),
+      m_comm(comm),
+      m_root(shared.m_root >= 0 ? dup(shared.m_root) : -1),
+      m_generated(shared.m_generated) {}
+
 CItemOutput::~CItemOutput() {
     EndItem();
     if (m_root >= 0) close(m_root);
 }
 
-bool CItemOutput::OpenRoot() {
+void CItemOutput::KeepOrder() {
+    if (!m_orderGuard) return;
+    m_generated += m_orderGuard();
+    m_orderGuard = nullptr;
+}
+
+bool CItemOutput::OpenRoot(bool report) {
     if (m_root >= 0) return true;
     if (m_rootFailed) return false;
     // The output directory itself is the user's choice, links included.
     std::error_code ignored;
     std::filesystem::create_directories(NativePath(m_outputDir), ignored);
     m_root = open(NativePath(m_outputDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_root < 0 && !report) return false;
     if (m_root < 0) {
         m_rootFailed = true;
         m_comm.SendTextFmt(MSG_ERROR, kTextCannotCreateDirectory, {m_outputDir});
@@ -109,7 +122,8 @@ int CItemOutput::OpenDirectories(const std::vector<std::string> &dirs, size_t co
     int fd = dup(m_root);
     for (size_t i = 0; fd >= 0 && i < count; ++i) {
         int next = openat(fd, dirs[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && mkdirat(fd, dirs[i].c_str(), kDirectoryMode) == 0) {
+        // Another delivery may make the same directory between our look and our making it.
+        if (next < 0 && errno == ENOENT && (mkdirat(fd, dirs[i].c_str(), kDirectoryMode) == 0 || errno == EEXIST)) {
             next = openat(fd, dirs[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         close(fd);
@@ -120,6 +134,7 @@ int CItemOutput::OpenDirectories(const std::vector<std::string> &dirs, size_t co
 }
 
 std::vector<std::string> CItemOutput::GeneratedName(std::u16string_view name) {
+    KeepOrder();
     const std::u16string generated = FormatText(u"file%lu", {++m_generated});
     m_comm.SendTextFmt(MSG_ERROR, kTextInvalidItemName, {name, generated});
     return {Utf16ToUtf8(generated)};
@@ -146,6 +161,8 @@ bool CItemOutput::OpenFileIn(int parent, const std::vector<std::string> &compone
             m_comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
             return false;
         }
+        // The next names may be taken by items before this one.
+        KeepOrder();
     }
 }
 

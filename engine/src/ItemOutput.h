@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct ItemDelivery {
 class CItemOutput {
 public:
     CItemOutput(std::u16string outputDir, CCommunicator &comm);
+    // Another output into the same directory, reporting through comm; it shares the
+    // directory that shared has opened.
+    CItemOutput(const CItemOutput &shared, CCommunicator &comm);
     ~CItemOutput();
     CItemOutput(const CItemOutput &) = delete;
     CItemOutput &operator=(const CItemOutput &) = delete;
@@ -39,8 +43,20 @@ public:
     // it.
     ItemDelivery EndItem();
 
+    // Opens the output directory, making it when missing, without reporting a failure:
+    // the first item still reports it.
+    bool PrepareRoot() { return OpenRoot(false); }
+
+    // Where several outputs deliver one repair's items side by side, a step whose result
+    // depends on the items before it (a name already taken, a generated name) first lets
+    // the guard wait for them; the guard returns how many names they generated.
+    void SetOrderGuard(std::function<uint32_t()> guard) { m_orderGuard = std::move(guard); }
+    void KeepOrder();
+    uint32_t GeneratedNames() const { return m_generated; }
+    void CountGeneratedNames(uint32_t more) { m_generated += more; }
+
 private:
-    bool OpenRoot();
+    bool OpenRoot(bool report = true);
     int OpenDirectories(const std::vector<std::string> &dirs, size_t count);
     bool OpenFileIn(int parent, const std::vector<std::string> &components);
     std::vector<std::string> GeneratedName(std::u16string_view name);
@@ -52,6 +68,7 @@ private:
     int m_root = -1;
     bool m_rootFailed = false;
     uint32_t m_generated = 0;
+    std::function<uint32_t()> m_orderGuard;
 
     int m_file = -1;
     std::u16string m_filePath;

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zeko {
 
-CLibraryReadPosition::CLibraryReadPosition(int ourDescriptor) {
+CLibraryReadPosition::CLibraryReadPosition(int ourDescriptor, const std::vector<int> &knownDescriptors) {
     struct stat ours {};
     if (ourDescriptor < 0 || fstat(ourDescriptor, &ours) != 0) return;
     DIR *table = opendir("/proc/self/fd");
@@ -19,6 +20,7 @@ CLibraryReadPosition::CLibraryReadPosition(int ourDescriptor) {
         char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == ourDescriptor || fd == dirfd(table)) continue;
+        if (std::find(knownDescriptors.begin(), knownDescriptors.end(), fd) != knownDescriptors.end()) continue;
         struct stat info {};
         if (fstat(static_cast<int>(fd), &info) != 0 || info.st_dev != ours.st_dev || info.st_ino != ours.st_ino) continue;
         ambiguous = found >= 0;

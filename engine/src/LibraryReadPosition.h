@@ -5,17 +5,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zeko {
 
 class CLibraryReadPosition {
 public:
-    // Looks, among the process's descriptors other than ours, for the one open on the same
-    // file as ours. Call it once the library has opened the archive.
-    explicit CLibraryReadPosition(int ourDescriptor);
+    // Looks, among the process's descriptors other than ours and those already known to
+    // belong to other handles of the library, for the one open on the same file as ours.
+    // Call it once the library has opened the archive, before another handle opens it.
+    explicit CLibraryReadPosition(int ourDescriptor, const std::vector<int> &knownDescriptors = {});
 
     // The library's read offset, or nothing when its descriptor could not be told apart.
     std::optional<uint64_t> Current() const;
+    // The library's descriptor, or -1.
+    int Descriptor() const { return m_descriptor; }
 
 private:
     int m_descriptor = -1;

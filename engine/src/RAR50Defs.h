@@ -37,6 +37,8 @@ constexpr uint64_t kHeadExtra = 0x0001;
 constexpr uint64_t kHeadData = 0x0002;
 constexpr uint64_t kHeadSplitBefore = 0x0008;
 constexpr uint64_t kHeadSplitAfter = 0x0010;
+// In a file header's compression information: decoded from the items before it.
+constexpr uint64_t kCompSolid = 0x0040;
 constexpr uint64_t kKnownHeadFlags = 0x007F;
 
 // File and service headers.

@@ -29,6 +29,7 @@ constexpr uint16_t kMainHeadEncryptedHeaders = 0x0080;
 
 constexpr uint16_t kFileHeadSplitBefore = 0x0001;
 constexpr uint16_t kFileHeadSplitAfter = 0x0002;
+constexpr uint16_t kFileHeadSolid = 0x0010;  // decoded from the items before it
 constexpr uint16_t kFileHeadComment = 0x0008;  // RAR 1.5-2.x: a comment block inside the header
 constexpr uint16_t kFileHeadLarge = 0x0100;
 constexpr uint16_t kFileHeadUnicode = 0x0200;

@@ -6,6 +6,7 @@
 #include "Communicator.h"
 #include "FileEx.h"
 #include "FileServices.h"
+#include "LittleEndian.h"
 #include "PathNames.h"
 #include "RAR50Defs.h"
 #include "RARFile5.h"
@@ -96,6 +97,14 @@ std::vector<const CItemSpan *> PartsOf(const ScanResult &scan, size_t first, con
         marks = following;
     }
     return parts;
+}
+
+bool IsSolidItem(const std::vector<uint8_t> &header, ArchiveFormat format) {
+    if (format == ArchiveFormat::Rar50) {
+        nsRAR50::CHead50 head;
+        return nsRAR50::ParseHead(header, head) == HEAD_OK && (head.CompInfo & nsRAR50::kCompSolid);
+    }
+    return header.size() >= 5 && (Le16(header.data() + 3) & kFileHeadSolid);
 }
 
 void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_t size) {
@@ -206,7 +215,8 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         if (scan.headers[i].Format != format) continue;
         if (comm.QueryAbort()) break;
         const std::vector<const CItemSpan *> parts = PartsOf(scan, i, volumes, headerBuffer);
-        layout.push_back(WriteItem(archive, volumes, parts, headerBuffer, target));
+        layout.solidItems = layout.solidItems || IsSolidItem(headerBuffer, format);
+        layout.dataStarts.push_back(WriteItem(archive, volumes, parts, headerBuffer, target));
         // The parts after the first are written with it.
         i = static_cast<size_t>(parts.back() - scan.headers.data());
         itemsDone += parts.size();

@@ -24,9 +24,13 @@ std::array<uint8_t, 13> BuildMainHeader(uint16_t flags);
 // The main header flags the options ask for.
 uint16_t MainHeaderFlags(bool volume, bool solid, const std::u16string &sourcePath);
 
-// Where each written item's packed data starts in the rebuilt archive, in the order
-// written; one entry per item.
-using RebuiltLayout = std::vector<uint64_t>;
+struct RebuiltLayout {
+    // Where each written item's packed data starts in the rebuilt archive, in the order
+    // written; one entry per item.
+    std::vector<uint64_t> dataStarts;
+    // Whether an item is decoded from the items before it, whatever the main header says.
+    bool solidItems = false;
+};
 
 // The rebuilt archives a scan calls for: one per format among the items found, in the order
 // each format first appears; one of the format of the main header found when there is no

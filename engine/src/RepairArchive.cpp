@@ -103,7 +103,9 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
             SendReportHeader(comm);
             CItemOutput output(outputDir, comm);
             ExtractTally tally;
-            for (RebuiltPart &part : rebuilt) ExtractItems(part.file, part.layout, archive, output, tally);
+            for (RebuiltPart &part : rebuilt) {
+                ExtractItems(part.file, part.layout, archive, output, tally, ExtractWalks(part.layout));
+            }
             listed = tally.listed;
             comm.SetProgress(100);
 

@@ -22,6 +22,7 @@ public:
 
     // The open file, for writing the archive and reading it back.
     CFile &File() { return m_file; }
+    const CFile &File() const { return m_file; }
     // A path by which another reader, the UnRAR library, opens the same file.
     const std::u16string &ReaderPath() const { return m_readerPath; }
     bool IsUnnamed() const { return m_namedPath.empty(); }

@@ -41,7 +41,7 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     size_t done = 0;
     const CSourceVolumes volumes(file, test::U16(dir / sourceName), false);
     result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, target, done);
-    result.items = result.layout.size();
+    result.items = result.layout.dataStarts.size();
     target.Close();
     result.bytes = test::ReadBytes(dir / "rebuilt");
     result.progress = log.Progress();
@@ -133,7 +133,7 @@ TEST(RebuildArchive, ATruncatedLastItemClaimsTheDataItCarries) {
     std::copy(header.begin(), header.end(), expected.begin() + archive.headerOffsets[1]);
     const Rebuilt rebuilt = Rebuild(cut, "a.rar", Options(true));
     EXPECT_EQ(rebuilt.bytes, expected) << "only the short item's header changes";
-    EXPECT_EQ(rebuilt.layout, (RebuiltLayout{archive.dataOffsets[0], archive.dataOffsets[1]}));
+    EXPECT_EQ(rebuilt.layout.dataStarts, (std::vector<uint64_t>{archive.dataOffsets[0], archive.dataOffsets[1]}));
 }
 
 TEST(RebuildArchive, AnExaggeratedClaimDoesNotSwallowTheItemsBehindIt) {
