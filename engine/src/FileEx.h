@@ -60,6 +60,7 @@ public:
     // position far enough; the position does not move.
     std::span<const uint8_t> PeekWindow(size_t wanted);
     uint32_t SectorSize() const { return m_nSectorSize; }
+    CReadPlatform &Platform() const { return m_platform; }
 
     [[noreturn]] void Duplicate() const;
     [[noreturn]] void LockRange(uint64_t position, uint64_t count);

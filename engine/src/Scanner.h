@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "CandidateFinder.h"
 #include "RAR50Defs.h"
 #include "RARDefs5.h"
 
@@ -60,6 +61,13 @@ struct ScanExtent {
 
 // Logs every accepted header and reports progress; a stop answer ends the scan with what
 // was found so far. Scans of the volumes of one set add to the same result.
-void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result, ScanExtent extent = {});
+// Whether the scan lists candidates ahead of itself on other threads (CCandidateFinder).
+struct ScanLookAhead {
+    enum class Mode { Automatic, Off, Given } mode = Mode::Automatic;
+    CCandidateFinder::Setup setup{};
+};
+
+void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result, ScanExtent extent = {},
+                 ScanLookAhead lookAhead = {});
 
 }  // namespace zeko

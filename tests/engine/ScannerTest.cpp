@@ -77,7 +77,7 @@ struct ScanRun {
     std::vector<test::LoggedMessage> messages;
 };
 
-ScanRun RunScan(const Bytes &bytes, bool fastScan, bool reference) {
+ScanRun RunScan(const Bytes &bytes, bool fastScan, bool reference, ScanLookAhead lookAhead = {}) {
     test::TempDir dir;
     test::WriteBytes(dir / "source", bytes);
     CFileEx source;
@@ -85,7 +85,7 @@ ScanRun RunScan(const Bytes &bytes, bool fastScan, bool reference) {
     test::MessageLog log;
     CCommunicator comm(&test::MessageLog::Callback, &log);
     ScanResult result;
-    reference ? ReferenceScan(source, comm, fastScan, result) : ScanArchive(source, comm, fastScan, result);
+    reference ? ReferenceScan(source, comm, fastScan, result) : ScanArchive(source, comm, fastScan, result, {}, lookAhead);
     ScanRun run;
     for (const auto &h : result.headers) run.headerOffsets.push_back(h.HeadPos);
     if (result.mainHead) run.mainOffset = result.mainHead->HeadPos;
@@ -186,13 +186,22 @@ TEST(Scanner, AgreesWithTheOffsetByOffsetScan) {
         {"a RAR 5.0 minefield", Minefield50(300000, 5)},
         {"both formats, one inside the other", bothFormats},
     };
+    // Alone, and with helpers listing candidates ahead in chunks small enough that headers
+    // straddle them and that the minefields' chunks hold too many candidates to list.
+    const std::pair<const char *, ScanLookAhead> ways[] = {
+        {"alone", {ScanLookAhead::Mode::Off, {}}},
+        {"two helpers, chunks of 4 KiB", {ScanLookAhead::Mode::Given, {2, 4096}}},
+        {"three helpers, chunks of 64 KiB + 3", {ScanLookAhead::Mode::Given, {3, 65539}}},
+    };
     for (const auto &c : cases) {
         for (const bool fast : {false, true}) {
             const ScanRun expected = RunScan(c.bytes, fast, true);
-            const ScanRun actual = RunScan(c.bytes, fast, false);
-            EXPECT_EQ(actual.headerOffsets, expected.headerOffsets) << c.what << (fast ? ", fast" : "");
-            EXPECT_EQ(actual.mainOffset, expected.mainOffset) << c.what;
-            EXPECT_TRUE(actual.messages == expected.messages) << c.what << (fast ? ", fast" : "") << ": messages differ";
+            for (const auto &[way, lookAhead] : ways) {
+                const ScanRun actual = RunScan(c.bytes, fast, false, lookAhead);
+                EXPECT_EQ(actual.headerOffsets, expected.headerOffsets) << c.what << (fast ? ", fast, " : ", ") << way;
+                EXPECT_EQ(actual.mainOffset, expected.mainOffset) << c.what << ", " << way;
+                EXPECT_TRUE(actual.messages == expected.messages) << c.what << (fast ? ", fast, " : ", ") << way << ": messages differ";
+            }
         }
     }
 }
