@@ -3,7 +3,8 @@
 //                                      writes intact.rar, the damaged copies and manifest.tsv,
 //                                      in the RAR 1.5-4.x format or in RAR 5.0
 //   bench_archives make-many DIR COUNT [rar5]
-//                                      writes many.rar, COUNT stored items of 1 KiB
+//                                      writes many.rar, COUNT stored items of 1 KiB, and
+//                                      manifest.tsv
 //   bench_archives make-compressed DIR SIZE_MIB CORPUS_DIR [rar5]
 //                                      writes compressed.rar and manifest.tsv: renamed copies
 //                                      of the compressed items of the archives in CORPUS_DIR,
@@ -48,6 +49,11 @@ Bytes Load(const fs::path &path) {
 
 uint32_t Crc(const Bytes &bytes) { return static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))); }
 
+// One line of a manifest, what Intact checks a directory against.
+void List(std::ostream &manifest, const std::string &name, uint64_t size, uint32_t crc) {
+    manifest << name << '\t' << size << '\t' << crc << '\n';
+}
+
 // The same items as an archive of either format.
 FixtureArchive StoredArchiveOf(const std::vector<FixtureItem> &items, bool rar5, bool endHeader = true) {
     if (!rar5) return StoredArchive(items, {.endBlock = endHeader});
@@ -72,7 +78,7 @@ int Make(const fs::path &dir, size_t mebibytes, bool rar5) {
         item.data.assign(noise.begin() + static_cast<std::ptrdiff_t>(offset),
                          noise.begin() + static_cast<std::ptrdiff_t>(offset + length));
         item.data[0] = static_cast<uint8_t>(i);
-        manifest << item.name << '\t' << item.data.size() << '\t' << Crc(item.data) << '\n';
+        List(manifest, item.name, item.data.size(), Crc(item.data));
         total += length;
         items.push_back(std::move(item));
     }
@@ -103,6 +109,8 @@ int MakeMany(const fs::path &dir, size_t count, bool rar5) {
     }
     const FixtureArchive archive = StoredArchiveOf(items, rar5);
     Save(dir / "many.rar", archive.bytes, archive.bytes.size());
+    std::ofstream manifest(dir / "manifest.tsv");
+    for (const FixtureItem &item : items) List(manifest, item.name, item.data.size(), Crc(item.data));
     std::printf("%zu items, %zu bytes\n", items.size(), archive.bytes.size());
     return 0;
 }
@@ -149,7 +157,7 @@ int MakeCompressed(const fs::path &dir, size_t mebibytes, const fs::path &corpus
         const Bytes header = zeko::bench::RenamedHeader(item, name, rar5);
         Write(archive, header, header.size());
         Write(archive, item.packed, item.packed.size());
-        manifest << name << '\t' << item.unpackedSize << '\t' << item.crc << '\n';
+        List(manifest, name, item.unpackedSize, item.crc);
         unpacked += item.unpackedSize;
     }
     Write(archive, end, end.size());
