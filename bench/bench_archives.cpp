@@ -7,8 +7,8 @@
 //                                      manifest.tsv
 //   bench_archives make-compressed DIR SIZE_MIB CORPUS_DIR [rar5]
 //                                      writes compressed.rar and manifest.tsv: renamed copies
-//                                      of the compressed items of the archives in CORPUS_DIR,
-//                                      until they unpack to SIZE_MIB
+//                                      of the compressed items of the archives in CORPUS_DIR
+//                                      that unpack to SIZE_MIB at most
 //   bench_archives count MANIFEST DIR  prints how many items DIR holds intact
 //   bench_archives recovered MANIFEST DIR
 //                                      prints how many items DIR holds intact and their bytes
@@ -137,7 +137,8 @@ std::vector<CorpusItem> CompressedItemsIn(const fs::path &corpus, bool rar5) {
     return items;
 }
 
-// Compressed data the way real archives hold it, in any amount.
+// Compressed data the way real archives hold it, in any amount: copies of the items in turn,
+// each while it still fits in the unpacked size asked for.
 int MakeCompressed(const fs::path &dir, size_t mebibytes, const fs::path &corpus, bool rar5) {
     const std::vector<CorpusItem> items = CompressedItemsIn(corpus, rar5);
     if (items.empty()) {
@@ -149,20 +150,29 @@ int MakeCompressed(const fs::path &dir, size_t mebibytes, const fs::path &corpus
     std::ofstream manifest(dir / "manifest.tsv");
     const auto [open, end] = EmptyArchive(rar5);
     Write(archive, open, open.size());
+    const uint64_t limit = static_cast<uint64_t>(mebibytes) << 20;
     uint64_t unpacked = 0;
     size_t copies = 0;
-    for (; unpacked < (static_cast<uint64_t>(mebibytes) << 20); ++copies) {
-        const CorpusItem &item = items[copies % items.size()];
-        const std::string name = "copy" + std::to_string(copies) + ".bin";
-        const Bytes header = zeko::bench::RenamedHeader(item, name, rar5);
-        Write(archive, header, header.size());
-        Write(archive, item.packed, item.packed.size());
-        List(manifest, name, item.unpackedSize, item.crc);
-        unpacked += item.unpackedSize;
-    }
+    size_t copiesBefore = 0;
+    do {
+        copiesBefore = copies;
+        for (const CorpusItem &item : items) {
+            if (item.unpackedSize > limit - unpacked) continue;
+            const std::string name = "copy" + std::to_string(copies++) + ".bin";
+            const Bytes header = zeko::bench::RenamedHeader(item, name, rar5);
+            Write(archive, header, header.size());
+            Write(archive, item.packed, item.packed.size());
+            List(manifest, name, item.unpackedSize, item.crc);
+            unpacked += item.unpackedSize;
+        }
+    } while (copies != copiesBefore);
     Write(archive, end, end.size());
     const auto size = static_cast<unsigned long long>(archive.tellp());
     archive.close();
+    if (copies == 0) {
+        std::fprintf(stderr, "no compressed item of %s unpacks to %zu MiB or less\n", corpus.c_str(), mebibytes);
+        return 1;
+    }
     std::printf("%zu copies of %zu items, %llu bytes unpacked, %llu bytes\n", copies, items.size(),
                 static_cast<unsigned long long>(unpacked), size);
     return archive.fail() ? 1 : 0;
