@@ -263,7 +263,9 @@ def make_compressed(settings, format, dir):
     archive = dir / "compressed.rar"
     tested = subprocess.run(["unrar", "t", "-idq", archive], capture_output=True, text=True)
     if tested.returncode != 0:
-        sys.exit(f"`unrar t` fails on {archive} (exit status {tested.returncode}):\n{tested.stdout}{tested.stderr}")
+        said = (tested.stdout + tested.stderr).strip().splitlines()
+        sys.exit(f"`unrar t` fails on {archive} (exit status {tested.returncode}), the first of "
+                 f"{len(said)} lines it printed:\n" + "\n".join(said[:10]))
     return listed_input(archive, dir / "manifest.tsv")
 
 
