@@ -42,6 +42,7 @@ MEMORY_PER_FILE = 8 << 10
 TOOLS = ("zeko-repair", "unrar x", "7z x")
 ALL_CASES = ("compressed", "stored", "damaged", "many", "scan")
 FORMAT_NAMES = {"rar4": "RAR 1.5–4.x", "rar5": "RAR 5.0"}
+STOP_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 DAMAGES = {"destroyed-start": "start destroyed", "broken-header": "a header broken",
            "truncated-end": "end truncated"}
 
@@ -85,13 +86,18 @@ class Input:
 class Outcome:
     seconds: float  # median wall time
     peak_kib: int  # the largest of the runs
-    intact: int  # items of the last run that came back with their size and CRC
+    intact: int  # items of the last run that came back with their size and CRC, if counted
+    statuses: list  # the exit statuses the runs ended with
+
+    def status_note(self):
+        """A tool that fails can be fast: how its runs ended belongs beside its time."""
+        return "" if self.statuses == [0] else ", exit " + "/".join(map(str, self.statuses))
 
 
 def settings_from(argv, env):
     if len(argv) != 4 or not argv[3].isdigit():
         sys.exit(__doc__)
-    listed = lambda name, allowed: [word for word in env.get(name, " ".join(allowed)).split()]
+    listed = lambda name, allowed: env.get(name, " ".join(allowed)).split()
     settings = Settings(
         root=Path(argv[1]), work=Path(argv[2]), memory_dir=Path(env.get("MEMORY_DIR", "/dev/shm")),
         stored_mib=int(argv[3]), runs=int(env.get("RUNS", 5)), cases=listed("CASES", ALL_CASES),
@@ -114,12 +120,23 @@ def emptied(path):
 
 
 @contextmanager
+def signals_held():
+    """A stop signal that comes during a removal takes effect when the removal is done."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+
+
+@contextmanager
 def scratch_dir(parent, prefix="zeko-case-"):
     path = Path(tempfile.mkdtemp(prefix=prefix, dir=parent))
     try:
         yield path
     finally:
-        shutil.rmtree(path, ignore_errors=True)
+        with signals_held():
+            shutil.rmtree(path, ignore_errors=True)
 
 
 def file_system_type(path):
@@ -154,12 +171,12 @@ def read_into_cache(path):
 
 
 def timed(argv, time_file):
-    """Wall seconds and peak resident KiB of one run; what it prints is of no interest."""
+    """Wall seconds, peak resident KiB and exit status of one run; what it prints is of no interest."""
     start = time.perf_counter()
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", time_file, *argv],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ran = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", time_file, *argv],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
-    return seconds, int(Path(time_file).read_text().split()[-1])
+    return seconds, int(Path(time_file).read_text().split()[-1]), ran.returncode
 
 
 def measured(settings, commands, source, where):
@@ -169,6 +186,7 @@ def measured(settings, commands, source, where):
     out, temp, time_file = where / "out", where / "temp", where / "time"
     seconds = {name: [] for name in commands}
     peaks = {name: 0 for name in commands}
+    statuses = {name: set() for name in commands}
     intact = {name: None for name in commands}
     for run in range(settings.runs):
         for name, command in commands.items():
@@ -176,12 +194,14 @@ def measured(settings, commands, source, where):
             emptied(temp)
             subprocess.run(["sync"], check=True)
             read_into_cache(source.archive)
-            took, kib = timed(command(out, temp), time_file)
+            took, kib, status = timed(command(out, temp), time_file)
             seconds[name].append(took)
             peaks[name] = max(peaks[name], kib)
+            statuses[name].add(status)
             if run == settings.runs - 1 and source.manifest:
                 intact[name] = intact_items(settings, source.manifest, out)
-    return {name: Outcome(statistics.median(seconds[name]), peaks[name], intact[name]) for name in commands}
+    return {name: Outcome(statistics.median(seconds[name]), peaks[name], intact[name], sorted(statuses[name]))
+            for name in commands}
 
 
 def tool_command(settings, tool, archive):
@@ -336,7 +356,8 @@ def scan_lines(settings):
                     "cat FILE > /dev/null": lambda out, temp: ["cat", source.archive]}
         outcomes = measured(settings, commands, source, where)
     return [f"{work} (median of {settings.runs} runs, in turn):"] + [
-        f"- {name}: {size / 1e9 / outcome.seconds:.2f} GB/s ({outcome.seconds:.2f} s, peak {outcome.peak_kib / 1024:.1f} MiB)"
+        f"- {name}: {size / 1e9 / outcome.seconds:.2f} GB/s ({outcome.seconds:.2f} s, "
+        f"peak {outcome.peak_kib / 1024:.1f} MiB{outcome.status_note()})"
         for name, outcome in outcomes.items()]
 
 
@@ -344,7 +365,8 @@ def scan_lines(settings):
 
 def cell(outcome, unrar, items):
     ratio = "" if outcome is unrar else f" ({outcome.seconds / unrar.seconds:.2f}×)"
-    return f"{outcome.seconds:.2f} s{ratio}, {outcome.peak_kib / 1024:.1f} MiB, {outcome.intact}/{items}"
+    return (f"{outcome.seconds:.2f} s{ratio}, {outcome.peak_kib / 1024:.1f} MiB, {outcome.intact}/{items}"
+            f"{outcome.status_note()}")
 
 
 def table(rows):
@@ -359,32 +381,32 @@ def table(rows):
 
 
 def report(settings, inputs, started):
+    legend = (f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime(started))}, {os.cpu_count()} CPUs, load average "
+              f"{os.getloadavg()[0]:.2f} at the start. Median wall seconds of {settings.runs} runs, the tools in "
+              "turn; (×) the time against `unrar x -kb` on the same archive in this run; the largest peak resident "
+              "memory of the runs (/usr/bin/time %M); the items that came back intact; the exit statuses when "
+              "not 0.")
     rows, scan = [], []
     for case in settings.cases:
         if case == "scan":
-            scan = scan_lines(settings)
+            scan = [""] + scan_lines(settings)
             continue
         for format in settings.formats:
             rows += ROWS[case](settings, inputs, format)
-    print(f"\n{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime(started))}, {os.cpu_count()} CPUs, load average "
-          f"{os.getloadavg()[0]:.2f} at the start. Median wall seconds of {settings.runs} runs, the tools in turn; "
-          "(×) the time against `unrar x -kb` on the same archive in this run; the largest peak resident memory "
-          "of the runs (/usr/bin/time %M); the items that came back intact.\n")
-    print("\n".join(table(rows) if rows else []))
-    print("\n".join([""] + scan if scan else []))
+    print("\n".join(["", legend, ""] + (table(rows) if rows else []) + scan))
     print(f"\nWhole run: {(time.time() - started) / 60:.1f} min")
 
 
 def stop(signum, frame):
     # A second Ctrl-C must not cut the removal of the work directories short.
-    for name in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for name in STOP_SIGNALS:
         signal.signal(name, signal.SIG_IGN)
     sys.exit(128 + signum)
 
 
 def main():
     started = time.time()
-    for name in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    for name in STOP_SIGNALS:
         signal.signal(name, stop)
     settings = settings_from(sys.argv, os.environ)
     if file_system_type(settings.work) == "tmpfs":
