@@ -53,6 +53,12 @@ constexpr uint16_t kLargeSizes = 0x0100;
 constexpr uint16_t kUnicodeName = 0x0200;
 constexpr uint16_t kDataFollows = 0x8000;
 constexpr uint8_t kStored = 0x30;
+constexpr uint8_t kUnixHost = 3;
+constexpr uint32_t kUnixFileType = 0xF000;
+constexpr uint32_t kUnixSymlink = 0xA000;
+
+// A link's data is its target: copies of it would point wherever the sample said.
+bool Symlink4(const Bytes &header) { return header[15] == kUnixHost && (Le(header, 28, 4) & kUnixFileType) == kUnixSymlink; }
 
 std::optional<CorpusItem> FileItem4(Bytes header, Bytes packed) {
     const uint16_t flags = static_cast<uint16_t>(Le(header, 3, 2));
@@ -61,7 +67,7 @@ std::optional<CorpusItem> FileItem4(Bytes header, Bytes packed) {
     item.nameStart = large ? 40 : 32;
     item.nameEnd = item.nameStart + Le(header, 26, 2);
     if (item.nameEnd > header.size() || (flags & kSplitEncryptedCommentedOrSolid) || (flags & kDirectory) == kDirectory ||
-        header[25] == kStored) {
+        header[25] == kStored || Symlink4(header)) {
         return std::nullopt;
     }
     item.unpackedSize = Le(header, 11, 4) | (large ? static_cast<uint64_t>(Le(header, 36, 4)) << 32 : 0);
@@ -155,14 +161,19 @@ constexpr uint64_t kCrcPresent = 0x04;
 constexpr uint64_t kMtimePresent = 0x02;
 constexpr uint64_t kSolidItem = 0x40;
 constexpr uint64_t kEncryptionRecord = 1;
+constexpr uint64_t kRedirectionRecord = 5;
 
-// A broken extra area counts as one that might encrypt.
-bool Encrypted(const Bytes &header, size_t extraStart) {
+// Encrypted data cannot be checked without its password, and a link or a copy of another item
+// names its target. A broken extra area counts as one that might do either.
+bool EncryptedOrRedirected(const Bytes &header, size_t extraStart) {
     for (size_t at = extraStart; at < header.size();) {
         Fields record(header, at, header.size());
         const uint64_t size = record.Vint();
         const size_t start = record.At();
-        if (record.Vint() == kEncryptionRecord || record.Broken() || size > header.size() - start) return true;
+        const uint64_t type = record.Vint();
+        if (type == kEncryptionRecord || type == kRedirectionRecord || record.Broken() || size > header.size() - start) {
+            return true;
+        }
         at = start + size;
     }
     return false;
@@ -185,7 +196,7 @@ std::optional<CorpusItem> FileItem5(const Bytes &header, size_t fileFieldsStart,
     const bool compressed = (compression >> 7) & 7;
     if (fields.Broken() || extraSize > fields.Left() || (headerFlags & kSplit) ||
         (fileFlags & kFileFlagsOfPlainFile) != kCrcPresent || (compression & kSolidItem) || !compressed ||
-        Encrypted(header, header.size() - extraSize)) {
+        EncryptedOrRedirected(header, header.size() - extraSize)) {
         return std::nullopt;
     }
     item.header = header;

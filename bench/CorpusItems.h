@@ -25,8 +25,8 @@ struct CorpusItem {
 };
 
 // The items of one archive file that decompress on their own wherever they are put: neither
-// stored, solid, encrypted, split, a directory nor (RAR 1.5-4.x) with a comment in their
-// header. Archives that are volumes, solid or have encrypted headers give none.
+// stored, solid, encrypted, split, a directory, a link nor (RAR 1.5-4.x) with a comment in
+// their header. Archives that are volumes, solid or have encrypted headers give none.
 std::vector<CorpusItem> CompressedItems(const Bytes &archive, bool rar5);
 
 // The item's header under a new name, its CRC made again.
