@@ -58,7 +58,9 @@ constexpr uint32_t kUnixFileType = 0xF000;
 constexpr uint32_t kUnixSymlink = 0xA000;
 
 // A link's data is its target: copies of it would point wherever the sample said.
-bool Symlink4(const Bytes &header) { return header[15] == kUnixHost && (Le(header, 28, 4) & kUnixFileType) == kUnixSymlink; }
+bool Symlink4(const Bytes &header) {
+    return header[15] == kUnixHost && (Le(header, 28, 4) & kUnixFileType) == kUnixSymlink;
+}
 
 std::optional<CorpusItem> FileItem4(Bytes header, Bytes packed) {
     const uint16_t flags = static_cast<uint16_t>(Le(header, 3, 2));
@@ -87,7 +89,9 @@ std::vector<CorpusItem> Rar4Items(const Bytes &archive) {
         // A file header always gives its packed size, whatever its flags say.
         const bool dataFollows = (flags & kDataFollows) || type == kFileBlock;
         uint64_t dataSize = dataFollows && headerSize >= 11 ? Le(archive, at + 7, 4) : 0;
-        if (type == kFileBlock && (flags & kLargeSizes) && headerSize >= 36) dataSize |= static_cast<uint64_t>(Le(archive, at + 32, 4)) << 32;
+        if (type == kFileBlock && (flags & kLargeSizes) && headerSize >= 36) {
+            dataSize |= static_cast<uint64_t>(Le(archive, at + 32, 4)) << 32;
+        }
         if (type == kMainBlock && (flags & kVolumeSolidOrEncryptedHeaders)) return {};
         const auto data = archive.begin() + static_cast<std::ptrdiff_t>(at + headerSize);
         if (type == kEndBlock || dataSize > static_cast<uint64_t>(archive.end() - data)) break;
@@ -224,7 +228,8 @@ std::vector<CorpusItem> Rar5Items(const Bytes &archive) {
         }
         if (type == kMainHeader && (fields.Vint() & kVolumeOrSolid)) return {};
         if (type == kFileHeader) {
-            auto item = FileItem5(header, fields.At(), flags, extraSize, Bytes(end, end + static_cast<std::ptrdiff_t>(dataSize)));
+            Bytes packed(end, end + static_cast<std::ptrdiff_t>(dataSize));
+            auto item = FileItem5(header, fields.At(), flags, extraSize, std::move(packed));
             if (item) items.push_back(std::move(*item));
         }
         at = static_cast<size_t>(end - archive.begin()) + dataSize;
@@ -246,7 +251,9 @@ Bytes RenamedHeader5(const CorpusItem &item, const std::string &name) {
 
 }  // namespace
 
-std::vector<CorpusItem> CompressedItems(const Bytes &archive, bool rar5) { return rar5 ? Rar5Items(archive) : Rar4Items(archive); }
+std::vector<CorpusItem> CompressedItems(const Bytes &archive, bool rar5) {
+    return rar5 ? Rar5Items(archive) : Rar4Items(archive);
+}
 
 Bytes RenamedHeader(const CorpusItem &item, const std::string &name, bool rar5) {
     return rar5 ? RenamedHeader5(item, name) : RenamedHeader4(item, name);
