@@ -111,7 +111,7 @@ def settings_from(argv, env):
 
 
 def log(message):
-    print(message, file=sys.stderr, flush=True)
+    print(time.strftime("%H:%M:%S"), message, file=sys.stderr, flush=True)
 
 
 def emptied(path):
