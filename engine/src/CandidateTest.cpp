@@ -1,5 +1,7 @@
 #include "CandidateTest.h"
 
+#include "CandidateVector.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -28,53 +30,46 @@ bool IsCandidate(const uint8_t *bytes) {
     return IsCandidateType(bytes[kTypeOffset]) || bytes[kTypeOffset] == kMarkHeadType || IsCandidateType50(bytes);
 }
 
+#if defined(__SSE2__)
+struct Sse2 {
+    using Vec = __m128i;
+    static constexpr size_t kWidth = 16;
+    static Vec Load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static Vec Set1(uint8_t c) { return _mm_set1_epi8(static_cast<char>(c)); }
+    static Vec Eq(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+    static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+    static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    static Vec AndNot(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
+    static Vec Negative(Vec a) { return _mm_cmplt_epi8(a, _mm_setzero_si128()); }
+    static Vec Less(Vec a, Vec b) { return _mm_cmplt_epi8(a, b); }
+    static Vec MinUnsigned(Vec a, Vec b) { return _mm_min_epu8(a, b); }
+    static Vec Subtract(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
+    static uint64_t Mask(Vec a) { return static_cast<uint32_t>(_mm_movemask_epi8(a)); }
+};
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+static_assert(candidate_vector::kMarkType == kMarkHeadType && candidate_vector::kMainType == kMainHeadType &&
+              candidate_vector::kFileType == kFileHeadType && candidate_vector::kTypeAt == kTypeOffset);
+static_assert(candidate_vector::kFirstMethod == 0x30 && candidate_vector::kMethodAt + 1 <= kSettledBytes);
+static_assert(candidate_vector::kSignatureFirst == nsRAR50::kSignature[0] &&
+              candidate_vector::kSignatureFourth == nsRAR50::kSignature[3]);
+
 // The first index below limit at which a header of either format may start and passes,
 // or limit. bytes must hold limit + kSettledBytes - 1 bytes.
-template <typename Passes>
-size_t FindPassing(const uint8_t *bytes, size_t limit, Passes passes) {
+size_t FindPassing(const uint8_t *bytes, size_t limit, CandidatePasses passes, void *context) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i mark = _mm_set1_epi8(static_cast<char>(kMarkHeadType));
-    const __m128i main = _mm_set1_epi8(static_cast<char>(kMainHeadType));
-    const __m128i signatureR = _mm_set1_epi8(static_cast<char>(nsRAR50::kSignature[0]));
-    const __m128i signatureBang = _mm_set1_epi8(static_cast<char>(nsRAR50::kSignature[3]));
-    const __m128i file = _mm_set1_epi8(static_cast<char>(kFileHeadType));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i five = _mm_set1_epi8(5);
-    const __m128i two = _mm_set1_epi8(2);
-    const __m128i notOne = _mm_set1_epi8(static_cast<char>(0xFE));
-    const auto used = [&](__m128i type) { return _mm_cmpeq_epi8(_mm_and_si128(type, notOne), two); };
-    const auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at)); };
-    for (; i + 16 <= limit; i += 16) {
-        // A main or file header of RAR 1.5-4.x, or a signature ("Rar!" and more).
-        const __m128i type = load(i + kTypeOffset);
-        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(type, main), _mm_cmpeq_epi8(type, file));
-        const __m128i rar = _mm_and_si128(_mm_cmpeq_epi8(load(i), signatureR), _mm_cmpeq_epi8(type, mark));
-        hits = _mm_or_si128(hits, _mm_and_si128(rar, _mm_cmpeq_epi8(load(i + 3), signatureBang)));
-        // Most chunks hold no RAR 5.0 type in any of the three places a type may stand; the
-        // sizes in front of a type are looked at only where one does.
-        const __m128i b5 = load(i + 5), b6 = load(i + 6), b7 = load(i + 7);
-        const __m128i used5 = used(b5), used6 = used(b6), used7 = used(b7);
-        if (_mm_movemask_epi8(_mm_or_si128(hits, _mm_or_si128(used5, _mm_or_si128(used6, used7)))) == 0) continue;
-        // Bytes of 0x80 and more compare below zero: they continue a size.
-        const __m128i more4 = _mm_cmplt_epi8(load(i + 4), zero);
-        const __m128i more5 = _mm_cmplt_epi8(b5, zero);
-        const __m128i more6 = _mm_cmplt_epi8(b6, zero);
-        const __m128i more7 = _mm_cmplt_epi8(b7, zero);
-        const __m128i more8 = _mm_cmplt_epi8(load(i + 8), zero);
-        hits = _mm_or_si128(hits, _mm_andnot_si128(_mm_or_si128(more4, more6), used5));
-        hits = _mm_or_si128(hits, _mm_and_si128(more4, _mm_andnot_si128(_mm_or_si128(more5, more7), used6)));
-        const __m128i smallLast = _mm_cmplt_epi8(b6, five);  // negative bytes count too, but more6 rules them out
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_and_si128(more4, more5),
-                                                _mm_andnot_si128(_mm_or_si128(more6, more8), _mm_and_si128(smallLast, used7))));
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1) {
-            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-            if (passes(at)) return at;
-        }
-    }
+    const size_t found = HasAvx2() ? FindPassingAvx2(bytes, limit, i, passes, context)
+                                   : candidate_vector::FindPassing<Sse2>(bytes, limit, i, passes, context);
+    if (found != limit) return found;
 #endif
     for (; i < limit; ++i) {
-        if (IsCandidate(bytes + i) && passes(i)) return i;
+        if (IsCandidate(bytes + i) && passes(context, i)) return i;
     }
     return limit;
 }
@@ -82,7 +77,15 @@ size_t FindPassing(const uint8_t *bytes, size_t limit, Passes passes) {
 }  // namespace
 
 size_t CCandidateTest::FindFirst(std::span<const uint8_t> bytes, size_t limit) {
-    return FindPassing(bytes.data(), limit, [&](size_t at) { return Passes(bytes.subspan(at)); });
+    struct Context {
+        CCandidateTest *test;
+        std::span<const uint8_t> bytes;
+    } context{this, bytes};
+    const CandidatePasses passes = [](void *c, size_t at) {
+        auto &[test, all] = *static_cast<Context *>(c);
+        return test->Passes(all.subspan(at));
+    };
+    return FindPassing(bytes.data(), limit, passes, &context);
 }
 
 bool CCandidateTest::Passes(std::span<const uint8_t> bytes) {

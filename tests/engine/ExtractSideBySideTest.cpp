@@ -119,7 +119,9 @@ void ExpectSameSideBySide(const fs::path &source, const std::string &password, c
     for (const unsigned walks : {2u, 3u}) {
         SCOPED_TRACE("walks " + std::to_string(walks));
         const Outcome sideBySide = Extract(source, password, walks, prepare("side" + std::to_string(walks)));
-        if (expectSideBySide) EXPECT_GT(sideBySide.walks, 1u) << "the shares ran side by side";
+        if (expectSideBySide) {
+            EXPECT_GT(sideBySide.walks, 1u) << "the shares ran side by side";
+        }
         EXPECT_EQ(sideBySide.messages, inOrder.messages);
         EXPECT_EQ(sideBySide.files, inOrder.files);
         EXPECT_EQ(sideBySide.listed, inOrder.listed);
