@@ -61,12 +61,16 @@ static_assert(candidate_vector::kSignatureFirst == nsRAR50::kSignature[0] &&
 
 // The first index below limit at which a header of either format may start and passes,
 // or limit. bytes must hold limit + kSettledBytes - 1 bytes.
-size_t FindPassing(const uint8_t *bytes, size_t limit, CandidatePasses passes, void *context) {
+size_t FindPassing(const uint8_t *bytes, size_t limit, CCandidateTest::Vectors vectors, CandidatePasses passes,
+                   void *context) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const size_t found = HasAvx2() ? FindPassingAvx2(bytes, limit, i, passes, context)
-                                   : candidate_vector::FindPassing<Sse2>(bytes, limit, i, passes, context);
-    if (found != limit) return found;
+    if (vectors != CCandidateTest::Vectors::None) {
+        const size_t found = vectors == CCandidateTest::Vectors::Widest && HasAvx2()
+                                 ? FindPassingAvx2(bytes, limit, i, passes, context)
+                                 : candidate_vector::FindPassing<Sse2>(bytes, limit, i, passes, context);
+        if (found != limit) return found;
+    }
 #endif
     for (; i < limit; ++i) {
         if (IsCandidate(bytes + i) && passes(context, i)) return i;
@@ -85,7 +89,7 @@ size_t CCandidateTest::FindFirst(std::span<const uint8_t> bytes, size_t limit) {
         auto &[test, all] = *static_cast<Context *>(c);
         return test->Passes(all.subspan(at));
     };
-    return FindPassing(bytes.data(), limit, passes, &context);
+    return FindPassing(bytes.data(), limit, m_vectors, passes, &context);
 }
 
 bool CCandidateTest::Passes(std::span<const uint8_t> bytes) {

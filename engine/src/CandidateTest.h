@@ -22,6 +22,10 @@ static_assert(kSettledBytes >= nsRAR50::kQuickTestBytes);
 
 class CCandidateTest {
 public:
+    // The vectors the test runs on: the widest the processor has, 16 bytes, or none.
+    enum class Vectors { Widest, Narrow, None };
+    explicit CCandidateTest(Vectors vectors = Vectors::Widest) : m_vectors(vectors) {}
+
     // The first offset below limit at which a header may start, or limit. bytes must hold
     // limit + kSettledBytes - 1 bytes; a RAR 5.0 header is read whole from them where it
     // fits, and passes where it runs past their end.
@@ -31,6 +35,7 @@ public:
     bool Passes(std::span<const uint8_t> bytes);
 
 private:
+    Vectors m_vectors;
     nsRARDefs5::CFileHead m_head;
     nsRAR50::CHead50 m_head50;
 };

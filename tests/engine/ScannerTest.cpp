@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "CandidateTest.h"
 #include "Communicator.h"
 #include "EngineTexts.h"
 #include "FileEx.h"
@@ -287,4 +288,35 @@ TEST(Scanner, AStopEndsTheScanWithWhatWasFound) {
     ASSERT_EQ(result.headers.size(), 1u);
     EXPECT_EQ(result.headers[0].HeadPos, archive.headerOffsets[0]);
     EXPECT_EQ(log.Progress().back(), 100u);
+}
+
+TEST(Scanner, TheCandidateTestFindsTheSameOffsetsOnEveryVectorWidth) {
+    // Headers of both formats at every alignment to the vectors, among bytes that look like
+    // them; random bytes hold nearly no candidate.
+    std::vector<test::FixtureItem> items;
+    std::vector<test::Rar5Item> items5;
+    for (uint32_t i = 0; i < 70; ++i) {
+        items.push_back(test::PatternItem("item" + std::to_string(i), i * 3, i));
+        items5.push_back({"item" + std::to_string(i), test::RandomBytes(i * 5, i)});
+    }
+    const Bytes sources[] = {Minefield(200000, 11), Minefield50(200000, 12), test::RandomBytes(300000, 13),
+                             test::StoredArchive(items).bytes, test::Rar5StoredArchive(items5).bytes};
+    size_t candidates = 0;
+    for (const Bytes &bytes : sources) {
+        const auto offsets = [&](CCandidateTest::Vectors vectors) {
+            CCandidateTest test(vectors);
+            std::vector<size_t> found;
+            const size_t limit = bytes.size() - kSettledBytes + 1;
+            for (size_t at = 0; at < limit;) {
+                at += test.FindFirst(std::span(bytes).subspan(at), limit - at);
+                if (at < limit) found.push_back(at++);
+            }
+            return found;
+        };
+        const auto scalar = offsets(CCandidateTest::Vectors::None);
+        EXPECT_EQ(offsets(CCandidateTest::Vectors::Narrow), scalar);
+        EXPECT_EQ(offsets(CCandidateTest::Vectors::Widest), scalar);
+        candidates += scalar.size();
+    }
+    EXPECT_GT(candidates, 140u);
 }
