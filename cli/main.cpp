@@ -136,6 +136,10 @@ int main(int argc, char **argv) {
     // A file-size limit then makes a write fail, which the report shows, instead of
     // killing the program halfway through an item.
     signal(SIGXFSZ, SIG_IGN);
+    // Without TZ the C library looks at /etc/localtime again for every local time it
+    // converts, and the UnRAR library converts several for each item. Naming the same
+    // file once keeps the local time as it is and spares those looks.
+    setenv("TZ", ":/etc/localtime", 0);
     std::string usageError;
     const auto line = ParseCommandLine(argc, argv, usageError);
     if (!line) {

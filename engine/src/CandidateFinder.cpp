@@ -8,8 +8,8 @@
 namespace zeko {
 namespace {
 
-constexpr uint32_t kChunkSize = 4u << 20;
-constexpr uint64_t kLookAheadChunks = 4;
+constexpr uint32_t kChunkSize = 1u << 20;
+constexpr uint64_t kLookAheadChunks = 8;
 constexpr unsigned kMostThreads = 8;
 // Below this the helpers' start costs more than they save.
 constexpr uint64_t kSmallestSource = 64u << 20;

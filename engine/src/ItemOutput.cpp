@@ -173,8 +173,11 @@ void CItemOutput::BeginItem(std::u16string_view name, bool directory, uint32_t d
     m_failed = true;
     if (!OpenRoot()) return;
 
-    const long nameMax = fpathconf(m_root, _PC_NAME_MAX);
-    auto components = ItemPathComponents(name, nameMax > 0 ? static_cast<size_t>(nameMax) : 255);
+    if (m_nameMax == 0) {
+        const long nameMax = fpathconf(m_root, _PC_NAME_MAX);
+        m_nameMax = nameMax > 0 ? static_cast<size_t>(nameMax) : 255;
+    }
+    auto components = ItemPathComponents(name, m_nameMax);
     if (!components) components = GeneratedName(name);
 
     const size_t directories = directory ? components->size() : components->size() - 1;

@@ -68,6 +68,7 @@ private:
     int m_root = -1;
     bool m_rootFailed = false;
     uint32_t m_generated = 0;
+    size_t m_nameMax = 0;  // of the output directory's file system, once asked
     std::function<uint32_t()> m_orderGuard;
 
     int m_file = -1;

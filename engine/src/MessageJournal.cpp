@@ -18,11 +18,14 @@ int32_t CMessageJournal::Record(uint32_t code, uintptr_t argument, void *userDat
 void CMessageJournal::AddRow(ReportRow &&row) { Add({MSG_REPORT_CELL, {}, std::move(row)}); }
 
 void CMessageJournal::Add(JournalEntry &&entry) {
+    bool first;
     {
         const std::lock_guard lock(m_mutex);
+        first = m_entries.empty();
         m_entries.push_back(std::move(entry));
     }
-    m_added.notify_one();
+    // The reader waits only for a journal that it found empty.
+    if (first) m_added.notify_one();
 }
 
 void CMessageJournal::Finish(std::exception_ptr failure) {
