@@ -114,15 +114,16 @@ void BM_HeaderReadersAtEveryOffset(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSourceSize));
 }
 
-// Stage 1 on a page-cached source, with a host callback answering every question.
-void BM_Scan(benchmark::State &state, const std::u16string &(*source)(), bool fastScan) {
+// Stage 1 on a page-cached source, with a host callback answering every question, on one
+// thread or with helpers listing candidates ahead on every core (timed by the clock).
+void BM_Scan(benchmark::State &state, const std::u16string &(*source)(), bool fastScan, ScanLookAhead::Mode mode) {
     for (auto _ : state) {
         CFileEx file;
         OpenSource(file, source());
         bool stop = false;
         CCommunicator comm(&HostCallback, &stop);
         ScanResult result;
-        ScanArchive(file, comm, fastScan, result);
+        ScanArchive(file, comm, fastScan, result, {}, {mode, {}});
         benchmark::DoNotOptimize(result.headers.size());
         state.counters["items"] = static_cast<double>(result.headers.size());
     }
@@ -131,10 +132,15 @@ void BM_Scan(benchmark::State &state, const std::u16string &(*source)(), bool fa
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Scan, random_normal, RandomSource, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Scan, random_fast, RandomSource, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Scan, stored_archive_normal, StoredArchiveSource, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Scan, stored_archive_fast, StoredArchiveSource, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+constexpr auto kOneThread = ScanLookAhead::Mode::Off;
+constexpr auto kEveryCore = ScanLookAhead::Mode::Automatic;
+BENCHMARK_CAPTURE(BM_Scan, random_normal, RandomSource, false, kOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, random_fast, RandomSource, true, kOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, stored_archive_normal, StoredArchiveSource, false, kOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, stored_archive_fast, StoredArchiveSource, true, kOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, random_normal_every_core, RandomSource, false, kEveryCore)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, random_fast_every_core, RandomSource, true, kEveryCore)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scan, stored_archive_normal_every_core, StoredArchiveSource, false, kEveryCore)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OneByteReads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HeaderReadersAtEveryOffset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();
