@@ -86,6 +86,9 @@ CCandidateFinder::Chunk CCandidateFinder::Examine(uint64_t index, std::vector<ui
 }
 
 std::optional<uint64_t> CCandidateFinder::NextCandidate(uint64_t from) {
+    // What lies behind the length the helpers were given, a source that grew included, is
+    // the scan's own to look at.
+    if (from >= m_settledEnd) return std::nullopt;
     std::unique_lock lock(m_mutex);
     for (uint64_t index = from / m_setup.chunkSize; index < m_chunks; ++index) {
         if (index != m_scanChunk) {
@@ -101,7 +104,7 @@ std::optional<uint64_t> CCandidateFinder::NextCandidate(uint64_t from) {
         const auto next = std::lower_bound(chunk.candidates.begin(), chunk.candidates.end(), from);
         if (next != chunk.candidates.end()) return *next;
     }
-    return std::max(from, m_settledEnd);
+    return m_settledEnd;
 }
 
 }  // namespace zeko

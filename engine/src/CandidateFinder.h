@@ -33,8 +33,9 @@ public:
     CCandidateFinder &operator=(const CCandidateFinder &) = delete;
 
     // The first offset at or after from at which a header may start, or the first offset
-    // with too few bytes behind it to tell; nothing where the chunk that holds from could
-    // not be read whole or holds too many candidates to list, so the scan looks itself.
+    // with too few bytes behind it to tell; nothing where from is one of those, or where
+    // the chunk that holds from could not be read whole or holds too many candidates to
+    // list, so the scan looks itself.
     std::optional<uint64_t> NextCandidate(uint64_t from);
 
 private:

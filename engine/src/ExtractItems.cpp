@@ -106,7 +106,14 @@ unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries,
     for (size_t i = 0; i < walks.size(); ++i) {
         threads.emplace_back([&walk = *walks[i], &layout, share = shares[i]] { walk.Run(layout, share); });
     }
-    ReplayInOrder(walks, comm, stop, layout.size());
+    try {
+        ReplayInOrder(walks, comm, stop, layout.size());
+    } catch (...) {
+        // The walks still use what this frame owns.
+        stop = true;
+        for (std::thread &thread : threads) thread.join();
+        throw;
+    }
     for (std::thread &thread : threads) thread.join();
 
     for (const auto &walk : walks) {

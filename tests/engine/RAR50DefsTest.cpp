@@ -32,7 +32,9 @@ TEST(Rar50Vint, ValuesAndTheirEnds) {
     for (const auto &c : cases) {
         uint64_t value = 0;
         EXPECT_EQ(ReadVint(c.bytes, value), c.used);
-        if (c.used) EXPECT_EQ(value, c.value);
+        if (c.used) {
+            EXPECT_EQ(value, c.value);
+        }
     }
     for (const uint64_t value : {uint64_t{0}, uint64_t{1} << 35, ~uint64_t{0} >> 1}) {
         uint64_t back = 0;
