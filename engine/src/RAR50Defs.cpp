@@ -252,7 +252,10 @@ std::vector<uint8_t> WholeItemHeader(std::span<const uint8_t> header, uint64_t d
     if (flags & kHeadData) at += ReadVint(header.subspan(at), value);
 
     std::vector<uint8_t> body(header.begin() + static_cast<std::ptrdiff_t>(typeAt), header.begin() + static_cast<std::ptrdiff_t>(sizeAt));
-    body[flagsAt - typeAt] = static_cast<uint8_t>((flags & ~(kHeadSplitBefore | kHeadSplitAfter)) | kHeadData);
+    // The flags fit the field's first byte; a padded field keeps its length, so the byte
+    // keeps its continuation bit.
+    uint8_t &flagsByte = body[flagsAt - typeAt];
+    flagsByte = static_cast<uint8_t>((flags & ~(kHeadSplitBefore | kHeadSplitAfter)) | kHeadData | (flagsByte & 0x80));
     AppendVint(body, dataSize);
     body.insert(body.end(), header.begin() + static_cast<std::ptrdiff_t>(at), header.end());
     std::vector<uint8_t> whole(4);
