@@ -218,6 +218,7 @@ void RewriteDataSize(std::span<uint8_t> header, uint64_t dataSize) {
     at += ReadVint(header.subspan(at), value);  // type
     uint64_t flags = 0;
     at += ReadVint(header.subspan(at), flags);
+    if (!(flags & kHeadData)) return;  // no data area: the claim is 0 already, and no field holds it
     if (flags & kHeadExtra) at += ReadVint(header.subspan(at), value);
     const size_t length = ReadVint(header.subspan(at), value);
     // The same number of bytes, padded with continuation bytes where the value needs fewer.

@@ -96,6 +96,23 @@ TEST(Rar50Head, ADataSizeRewrittenInPlace) {
     EXPECT_EQ(head.UnpSize, 5000u) << "only the data it carries changes";
 }
 
+TEST(Rar50Head, ADataSizeRewrittenWhereThereIsNoDataArea) {
+    // The fixture's header without its data area: flags 0 and no data size field.
+    const Bytes withData = test::Rar5FileHeader({"empty.txt", {}});
+    Bytes fields(withData.begin() + 5, withData.end());
+    fields[1] = 0x00;
+    fields.erase(fields.begin() + 2);  // the data size, one byte for 0
+    Bytes header = Sealed(fields);
+    CHead50 head;
+    ASSERT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK);
+    ASSERT_EQ(head.DataSize, 0u);
+
+    const Bytes before = header;
+    RewriteDataSize(header, 0);
+    EXPECT_EQ(header, before) << "no field holds the claim, so none changes";
+    EXPECT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK);
+}
+
 TEST(Rar50Head, APartsHeaderMadeTheWholeItems) {
     // The fixture's header: CRC, a one-byte size, the type, then the flags (data area only).
     const Bytes plain = test::Rar5FileHeader({"part.bin", test::RandomBytes(100, 5)});
