@@ -218,6 +218,7 @@ void RewriteDataSize(std::span<uint8_t> header, uint64_t dataSize) {
     at += ReadVint(header.subspan(at), value);  // type
     uint64_t flags = 0;
     at += ReadVint(header.subspan(at), flags);
+    if (!(flags & kHeadData)) return;  // no data area: the claim is 0 already, and no field holds it
     if (flags & kHeadExtra) at += ReadVint(header.subspan(at), value);
     const size_t length = ReadVint(header.subspan(at), value);
     // The same number of bytes, padded with continuation bytes where the value needs fewer.
@@ -252,7 +253,10 @@ std::vector<uint8_t> WholeItemHeader(std::span<const uint8_t> header, uint64_t d
     if (flags & kHeadData) at += ReadVint(header.subspan(at), value);
 
     std::vector<uint8_t> body(header.begin() + static_cast<std::ptrdiff_t>(typeAt), header.begin() + static_cast<std::ptrdiff_t>(sizeAt));
-    body[flagsAt - typeAt] = static_cast<uint8_t>((flags & ~(kHeadSplitBefore | kHeadSplitAfter)) | kHeadData);
+    // The flags fit the field's first byte; a padded field keeps its length, so the byte
+    // keeps its continuation bit.
+    uint8_t &flagsByte = body[flagsAt - typeAt];
+    flagsByte = static_cast<uint8_t>((flags & ~(kHeadSplitBefore | kHeadSplitAfter)) | kHeadData | (flagsByte & 0x80));
     AppendVint(body, dataSize);
     body.insert(body.end(), header.begin() + static_cast<std::ptrdiff_t>(at), header.end());
     std::vector<uint8_t> whole(4);

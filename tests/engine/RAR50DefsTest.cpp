@@ -12,6 +12,17 @@ namespace {
 
 HeadResult Parse(const Bytes &bytes, CHead50 &head) { return ParseHead(std::span<const uint8_t>(bytes), head); }
 
+// A header of the fields from the type on, with the size and the CRC that go with them.
+Bytes Sealed(const Bytes &fields) {
+    Bytes sized = test::Vint(fields.size());
+    sized.insert(sized.end(), fields.begin(), fields.end());
+    Bytes header(4);
+    const uint32_t crc = test::Crc32Of(sized);
+    for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(crc >> (8 * i));
+    header.insert(header.end(), sized.begin(), sized.end());
+    return header;
+}
+
 }  // namespace
 
 TEST(Rar50Vint, ValuesAndTheirEnds) {
@@ -85,6 +96,53 @@ TEST(Rar50Head, ADataSizeRewrittenInPlace) {
     EXPECT_EQ(head.HeadSize, header.size());
     EXPECT_EQ(head.DataSize, 3u);
     EXPECT_EQ(head.UnpSize, 5000u) << "only the data it carries changes";
+}
+
+TEST(Rar50Head, ADataSizeRewrittenWhereThereIsNoDataArea) {
+    // The fixture's header without its data area: flags 0 and no data size field.
+    const Bytes withData = test::Rar5FileHeader({"empty.txt", {}});
+    Bytes fields(withData.begin() + 5, withData.end());
+    fields[1] = 0x00;
+    fields.erase(fields.begin() + 2);  // the data size, one byte for 0
+    Bytes header = Sealed(fields);
+    CHead50 head;
+    ASSERT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK);
+    ASSERT_EQ(head.DataSize, 0u);
+
+    const Bytes before = header;
+    RewriteDataSize(header, 0);
+    EXPECT_EQ(header, before) << "no field holds the claim, so none changes";
+    EXPECT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK);
+}
+
+TEST(Rar50Head, APartsHeaderMadeTheWholeItems) {
+    // The fixture's header: CRC, a one-byte size, the type, then the flags (data area only).
+    const Bytes plain = test::Rar5FileHeader({"part.bin", test::RandomBytes(100, 5)});
+    struct Case {
+        const char *what;
+        Bytes flagsField;
+    };
+    const Case cases[] = {
+        {"split after", {0x12}},
+        {"split before and after", {0x1A}},
+        {"flags padded to two bytes", {0x92, 0x00}},
+        {"flags padded to three bytes", {0x9A, 0x80, 0x00}},
+    };
+    for (const Case &c : cases) {
+        Bytes fields(plain.begin() + 5, plain.end());
+        fields.erase(fields.begin() + 1);
+        fields.insert(fields.begin() + 1, c.flagsField.begin(), c.flagsField.end());
+        const Bytes part = Sealed(fields);
+        CHead50 head;
+        ASSERT_EQ(Parse(part, head), nsRARDefs5::HEAD_OK) << c.what;
+
+        const Bytes whole = WholeItemHeader(part, 5000);
+        ASSERT_EQ(Parse(whole, head), nsRARDefs5::HEAD_OK) << c.what;
+        EXPECT_EQ(head.HeadSize, whole.size()) << c.what;
+        EXPECT_EQ(head.DataSize, 5000u) << c.what;
+        EXPECT_EQ(head.Flags & (kHeadSplitBefore | kHeadSplitAfter), 0u) << c.what;
+        EXPECT_EQ(head.Name, u"part.bin") << c.what;
+    }
 }
 
 TEST(Rar50Head, BuiltMainAndEndHeaders) {
