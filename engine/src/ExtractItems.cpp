@@ -74,8 +74,8 @@ struct ShareWalk {
 };
 
 // Passes on the shares' messages in order while they run, and asks the host whether to stop
-// on their behalf.
-void ReplayInOrder(std::vector<std::unique_ptr<ShareWalk>> &shares, CCommunicator &comm, std::atomic<bool> &stop,
+// on their behalf. Returns the rows passed on.
+uint64_t ReplayInOrder(std::vector<std::unique_ptr<ShareWalk>> &shares, CCommunicator &comm, std::atomic<bool> &stop,
                    size_t items) {
     std::vector<JournalEntry> entries;
     uint64_t rows = 0;
@@ -90,6 +90,7 @@ void ReplayInOrder(std::vector<std::unique_ptr<ShareWalk>> &shares, CCommunicato
             comm.Send(MSG_DATA_TICK, uintptr_t{0});
         }
     }
+    return rows;
 }
 
 unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries, const std::vector<uint64_t> &layout,
@@ -106,8 +107,9 @@ unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries,
     for (size_t i = 0; i < walks.size(); ++i) {
         threads.emplace_back([&walk = *walks[i], &layout, share = shares[i]] { walk.Run(layout, share); });
     }
+    uint64_t rows = 0;
     try {
-        ReplayInOrder(walks, comm, stop, layout.size());
+        rows = ReplayInOrder(walks, comm, stop, layout.size());
     } catch (...) {
         // The walks still use what this frame owns.
         stop = true;
@@ -116,9 +118,11 @@ unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries,
     }
     for (std::thread &thread : threads) thread.join();
 
+    // Each item is listed by the one share that delivers it; after a stop, a later share
+    // has stepped over items that no row reports.
+    tally.listed += rows;
     for (const auto &walk : walks) {
         tally.reads = std::max(tally.reads, walk->tally.reads);
-        tally.listed = std::max(tally.listed, walk->tally.listed);
         output.CountGeneratedNames(walk->observer.OwnGeneratedNames());
     }
     for (const auto &walk : walks) {

@@ -313,5 +313,5 @@ TEST(ExtractSideBySide, AStopEndsEveryShareAndEveryFileHasItsRow) {
     size_t files = 0;
     for ([[maybe_unused]] const auto &entry : fs::directory_iterator(work / "out")) ++files;
     EXPECT_EQ(files, rows) << "no file without its row";
-    EXPECT_GE(tally.listed, previous);
+    EXPECT_EQ(tally.listed, rows) << "the items listed are the rows reported";
 }
