@@ -148,9 +148,11 @@ unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
     libraries.push_back(std::make_unique<CLibraryWalk>(rebuilt, archive.m_Options, descriptors));
     // Solid items are decoded from the ones before them; a walk that cannot see where the
     // library stands cannot keep to its share.
+    // A file system that cannot take even the packed data fills up in the archive's order, as
+    // one walk fills it: the first items whole, not several cut at once.
     const bool sideBySide = walks > 1 && layout.dataStarts.size() > 1 && !layout.solidItems && libraries[0]->IsOpen() &&
-                            !libraries[0]->IsSolid() &&
-                            libraries[0]->LibraryDescriptor() >= 0 && output.PrepareRoot();
+                            !libraries[0]->IsSolid() && libraries[0]->LibraryDescriptor() >= 0 && output.PrepareRoot() &&
+                            output.FreeSpace().value_or(0) >= rebuilt.File().GetLength();
     if (sideBySide) {
         descriptors.push_back(libraries[0]->LibraryDescriptor());
         while (libraries.size() < walks) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,6 +89,12 @@ CItemOutput::CItemOutput(const CItemOutput &shared, CCommunicator &comm)
 CItemOutput::~CItemOutput() {
     EndItem();
     if (m_root >= 0) close(m_root);
+}
+
+std::optional<uint64_t> CItemOutput::FreeSpace() const {
+    struct statvfs info {};
+    if (m_root < 0 || fstatvfs(m_root, &info) != 0) return std::nullopt;
+    return uint64_t{info.f_bavail} * info.f_frsize;
 }
 
 void CItemOutput::KeepOrder() {

@@ -46,6 +46,8 @@ public:
     // Opens the output directory, making it when missing, without reporting a failure:
     // the first item still reports it.
     bool PrepareRoot() { return OpenRoot(false); }
+    // The bytes the output directory's file system can still take, once it is open.
+    std::optional<uint64_t> FreeSpace() const;
 
     // Where several outputs deliver one repair's items side by side, a step whose result
     // depends on the items before it (a name already taken, a generated name) first lets
