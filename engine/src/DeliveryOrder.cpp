@@ -11,12 +11,6 @@ namespace {
 // output finds unusable waits for its turn there.
 constexpr size_t kLongestComponent = 255;
 
-std::string JoinPrefix(const std::vector<std::string> &components, size_t count) {
-    std::string path;
-    for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + components[i];
-    return path;
-}
-
 bool AllDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -80,18 +74,18 @@ void COrderedShare::SteppedOver(std::u16string_view name, bool directory) {
         m_earlierNameUnusable = true;
         return;
     }
-    for (size_t count = 1; count < components->size(); ++count) m_earlierDirectories.insert(JoinPrefix(*components, count));
-    auto [place, added] = m_earlierPaths.try_emplace(JoinPrefix(*components, components->size()), !directory);
+    for (size_t count = 1; count < components->size(); ++count) m_earlierDirectories.insert(JoinComponents(*components, count));
+    auto [place, added] = m_earlierPaths.try_emplace(JoinComponents(*components, components->size()), !directory);
     if (!added) place->second = place->second || !directory;
 }
 
 bool COrderedShare::MeetsEarlierItem(const std::vector<std::string> &components, bool directory) const {
     if (m_earlierNameUnusable || MayMeetMadeName(components)) return true;
-    const std::string path = JoinPrefix(components, components.size());
+    const std::string path = JoinComponents(components, components.size());
     if (const auto same = m_earlierPaths.find(path); same != m_earlierPaths.end() && (same->second || !directory)) return true;
     if (!directory && m_earlierDirectories.count(path)) return true;
     for (size_t count = 1; count < components.size(); ++count) {
-        const auto onTheWay = m_earlierPaths.find(JoinPrefix(components, count));
+        const auto onTheWay = m_earlierPaths.find(JoinComponents(components, count));
         if (onTheWay != m_earlierPaths.end() && onTheWay->second) return true;
     }
     return false;

@@ -20,11 +20,6 @@ namespace {
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kDirectoryMode = 0755;
 
-std::string Join(const std::vector<std::string> &components, size_t count) {
-    std::string path;
-    for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + components[i];
-    return path;
-}
 
 // "name.txt", then "name (1).txt", "name (2).txt", ...
 std::string DistinctName(const std::string &name, unsigned attempt) {
@@ -53,6 +48,12 @@ void SetModificationTime(int fd, uint32_t dosTime) {
 }
 
 }  // namespace
+
+std::string JoinComponents(const std::vector<std::string> &components, size_t count) {
+    std::string path;
+    for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + components[i];
+    return path;
+}
 
 std::optional<std::vector<std::string>> ItemPathComponents(std::u16string_view name, size_t nameMax) {
     std::string path = Utf16ToUtf8(name);
@@ -120,7 +121,7 @@ bool CItemOutput::OpenRoot(bool report) {
 }
 
 std::u16string CItemOutput::DisplayPath(const std::vector<std::string> &components, size_t count) const {
-    return m_outputDir + u"/" + Utf8ToUtf16(Join(components, count));
+    return m_outputDir + u"/" + Utf8ToUtf16(JoinComponents(components, count));
 }
 
 // Walks down from the output directory, creating what is missing and following no link.
@@ -150,7 +151,7 @@ std::vector<std::string> CItemOutput::GeneratedName(std::u16string_view name) {
 // Creates the item's file under a name nothing has yet, so that no file already there, the
 // source archive and another run's results included, is ever replaced.
 bool CItemOutput::OpenFileIn(int parent, const std::vector<std::string> &components) {
-    const std::string directory = Join(components, components.size() - 1);
+    const std::string directory = JoinComponents(components, components.size() - 1);
     const auto relative = [&](const std::string &name) { return directory.empty() ? name : directory + "/" + name; };
     for (unsigned attempt = 0;; ++attempt) {
         const std::string name = DistinctName(components.back(), attempt);

@@ -18,6 +18,8 @@ class CCommunicator;
 // The components of an item's path below the output directory, or nothing when the name
 // cannot be used: empty, a ".." component, or a component longer than nameMax bytes.
 std::optional<std::vector<std::string>> ItemPathComponents(std::u16string_view name, size_t nameMax);
+// The first count components as a relative path, joined by '/'.
+std::string JoinComponents(const std::vector<std::string> &components, size_t count);
 
 // What reached an item's file or directory.
 struct ItemDelivery {
