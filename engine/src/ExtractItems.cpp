@@ -152,7 +152,7 @@ unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
     // one walk fills it: the first items whole, not several cut at once.
     const bool sideBySide = walks > 1 && layout.dataStarts.size() > 1 && !layout.solidItems && libraries[0]->IsOpen() &&
                             !libraries[0]->IsSolid() && libraries[0]->LibraryDescriptor() >= 0 && output.PrepareRoot() &&
-                            output.FreeSpace().value_or(0) >= rebuilt.File().GetLength();
+                            output.FreeSpace().value_or(0) >= rebuilt.Length();
     if (sideBySide) {
         descriptors.push_back(libraries[0]->LibraryDescriptor());
         while (libraries.size() < walks) {

@@ -133,7 +133,7 @@ bool IsItemDataStart(const std::vector<uint64_t> &layout, uint64_t position) {
 CLibraryWalk::CLibraryWalk(const CTempArchive &rebuilt, const COptions &options,
                            const std::vector<int> &earlierDescriptors)
     : m_encrypted(options.m_bEncrypted),
-      m_archiveFd(rebuilt.File().Handle()),
+      m_archiveFd(rebuilt.ReaderDescriptor()),
       m_context(std::make_unique<CallbackContext>()),
       m_commentBuffer(kCommentBufferSize),
       m_path(Utf16ToWide(rebuilt.ReaderPath())) {

@@ -20,12 +20,15 @@ constexpr uint8_t kMainHeadType = 0x73;
 constexpr uint8_t kFileHeadType = 0x74;
 constexpr uint8_t kCommentHeadType = 0x75;
 constexpr uint8_t kLastBlockType = 0x7A;
+constexpr uint8_t kEndArcHeadType = 0x7B;
 
 constexpr uint16_t kMainHeadVolume = 0x0001;
 constexpr uint16_t kMainHeadComment = 0x0002;
 constexpr uint16_t kMainHeadSolid = 0x0008;
 constexpr uint16_t kMainHeadNewNumbering = 0x0010;
 constexpr uint16_t kMainHeadEncryptedHeaders = 0x0080;
+
+constexpr uint16_t kEndArcNextVolume = 0x0001;
 
 constexpr uint16_t kFileHeadSplitBefore = 0x0001;
 constexpr uint16_t kFileHeadSplitAfter = 0x0002;
@@ -38,6 +41,10 @@ constexpr uint16_t kFileHeadExtTime = 0x1000;
 constexpr uint16_t kFileHeadHasData = 0x8000;
 
 constexpr size_t kMainHeadSize = 13;
+// An end block holds at most a data CRC, a volume number and reserved space besides its
+// fixed part.
+constexpr size_t kEndArcHeadMinSize = 7;
+constexpr size_t kEndArcHeadMaxSize = 7 + 4 + 2 + 7;
 constexpr size_t kFileHeadFixedSize = 32;
 constexpr size_t kMaxNameBytes = 8191;
 constexpr size_t kMaxSingleByteName = 2047;

@@ -10,6 +10,7 @@
 #include "PathNames.h"
 #include "RAR50Defs.h"
 #include "RARFile5.h"
+#include "RebuildTarget.h"
 #include "Scanner.h"
 #include "SourceVolumes.h"
 
@@ -121,8 +122,8 @@ void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_
 // whose data runs short gets its header back with the size it carries, so that the library
 // finds the next item right behind it rather than inside its claim. header is the last
 // part's, as PartsOf left it. Returns where the item's data starts in target.
-uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const std::vector<const CItemSpan *> &parts,
-                   std::vector<uint8_t> &header, CFile &target) {
+uint64_t WriteItem(const CSourceVolumes &volumes, const std::vector<const CItemSpan *> &parts,
+                   std::vector<uint8_t> &header, CRebuildTarget &target) {
     const ArchiveFormat format = parts.back()->Format;
     uint64_t claimed = 0;
     for (const CItemSpan *part : parts) claimed += part->FullPackSize;
@@ -133,21 +134,19 @@ uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const std:
             MakeWholeItemHeader(header, claimed);
         }
     }
-    const uint64_t headerAt = target.GetPosition();
+    const uint64_t headerAt = target.Position();
     target.Write(header.data(), header.size());
     uint64_t copied = 0;
     for (const CItemSpan *part : parts) {
-        CFileEx &source = *volumes.Volume(part->Volume);
-        source.Seek(static_cast<int64_t>(part->HeadPos + part->HeadSize), kSeekBegin);
-        const uint64_t got = CopyData(archive.m_CopyBuffer, source, target, part->FullPackSize);
+        const uint64_t got = target.CopyFrom(*volumes.Volume(part->Volume), part->HeadPos + part->HeadSize, part->FullPackSize);
         copied += got;
         if (got != part->FullPackSize) break;
     }
     if (copied != claimed) {
         ClaimPackedSize(header, format, copied);
-        target.Seek(static_cast<int64_t>(headerAt), kSeekBegin);
+        target.SeekTo(headerAt);
         target.Write(header.data(), header.size());
-        target.Seek(0, kSeekEnd);
+        target.SeekToEnd();
     }
     return headerAt + header.size();
 }
@@ -155,7 +154,7 @@ uint64_t WriteItem(CRARFile5 &archive, const CSourceVolumes &volumes, const std:
 // A set joined into one archive is no volume: its main header is written new, solid where
 // the options or the set's own main header say so.
 void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan, const std::u16string &sourcePath,
-                ArchiveFormat format, std::vector<uint8_t> &buffer, CFile &target) {
+                ArchiveFormat format, std::vector<uint8_t> &buffer, CRebuildTarget &target) {
     const COptions &options = archive.m_Options;
     // Nor is the main header kept where the headers behind it were decrypted: it says they
     // are encrypted.
@@ -191,6 +190,26 @@ void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanRes
     target.Write(main.data(), main.size());
 }
 
+// Whether the library, reading source from position on, finds the end of the archive right
+// there: the source ends, or holds a sound end block that points to no further volume.
+bool EndsTheArchive(CFile &source, uint64_t position) {
+    const uint64_t length = source.GetLength();
+    if (position == length) return true;
+    std::vector<uint8_t> block(kEndArcHeadMinSize);
+    if (length - position < block.size()) return false;
+    source.Seek(static_cast<int64_t>(position), kSeekBegin);
+    if (source.Read(block.data(), block.size()) != block.size()) return false;
+    const uint16_t size = Le16(block.data() + 5);
+    if (block[2] != kEndArcHeadType || (Le16(block.data() + 3) & kEndArcNextVolume) || size < kEndArcHeadMinSize ||
+        size > kEndArcHeadMaxSize || length - position < size) {
+        return false;
+    }
+    block.resize(size);
+    const size_t rest = size - kEndArcHeadMinSize;
+    if (source.Read(block.data() + kEndArcHeadMinSize, rest) != rest) return false;
+    return Le16(block.data()) == HeaderCrc(std::span<const uint8_t>(block).subspan(2));
+}
+
 }  // namespace
 
 std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan) {
@@ -204,7 +223,8 @@ std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan) {
 }
 
 RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan,
-                             const std::u16string &sourcePath, ArchiveFormat format, CFile &target, size_t &itemsDone) {
+                             const std::u16string &sourcePath, ArchiveFormat format, CRebuildTarget &target,
+                             size_t &itemsDone) {
     CCommunicator &comm = *archive.m_pComm;
     std::vector<uint8_t> headerBuffer;
     WriteStart(archive, volumes, scan, sourcePath, format, headerBuffer, target);
@@ -216,7 +236,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         if (comm.QueryAbort()) break;
         const std::vector<const CItemSpan *> parts = PartsOf(scan, i, volumes, headerBuffer);
         layout.solidItems = layout.solidItems || IsSolidItem(headerBuffer, format);
-        layout.dataStarts.push_back(WriteItem(archive, volumes, parts, headerBuffer, target));
+        layout.dataStarts.push_back(WriteItem(volumes, parts, headerBuffer, target));
         // The parts after the first are written with it.
         i = static_cast<size_t>(parts.back() - scan.headers.data());
         itemsDone += parts.size();
@@ -226,6 +246,10 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         // The library reads a RAR 5.0 archive without its end too, but reports it as damaged.
         const auto end = nsRAR50::BuildEndHeader();
         target.Write(end.data(), end.size());
+    } else if (CFile *source = target.Source(); source && !EndsTheArchive(*source, target.Length())) {
+        // Where the rebuilt archive ends, a source read in place must end too, or hold an
+        // end block, for the library to stop where it would stop in a copy.
+        target.Materialize();
     }
     return layout;
 }

@@ -14,6 +14,7 @@ class CFile;
 class CFileEx;
 class CSourceVolumes;
 class CRARFile5;
+class CRebuildTarget;
 struct ScanResult;
 enum class ArchiveFormat : uint8_t;
 
@@ -38,10 +39,12 @@ struct RebuiltLayout {
 std::vector<ArchiveFormat> FormatsToRebuild(const ScanResult &scan);
 
 // Writes the rebuilt archive of one format, with the items of that format, to target, which
-// is open, empty and positioned at its start. The items of a set of volumes are joined into
+// is empty; a target that stays in place on the source at the end is the rebuilt archive
+// exactly, the library reading it stops where the written archive would end. The items of a set of volumes are joined into
 // one archive that is no volume, each item split over volumes written whole. itemsDone counts the items written by all
 // calls of the stage, for its progress. A failed write raises.
 RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan,
-                             const std::u16string &sourcePath, ArchiveFormat format, CFile &target, size_t &itemsDone);
+                             const std::u16string &sourcePath, ArchiveFormat format, CRebuildTarget &target,
+                             size_t &itemsDone);
 
 }  // namespace zeko

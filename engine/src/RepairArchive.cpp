@@ -13,6 +13,7 @@
 #include "PathNames.h"
 #include "RARFile5.h"
 #include "RebuildArchive.h"
+#include "RebuildTarget.h"
 #include "RecoveryReport.h"
 #include "Scanner.h"
 #include "SourceFormat.h"
@@ -95,7 +96,10 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
                     comm.Send(MSG_ERROR, FormatExceptionText(failure, kTextCannotCreateFile).c_str());
                     break;
                 }
-                part.layout = RebuildArchive(archive, volumes, scan, sourcePath, format, part.file.File(), itemsDone);
+                CFile *inPlace = !volumes.IsSet() && CTempArchive::CanReadInPlace(source) ? &source : nullptr;
+                CRebuildTarget target(part.file.File(), inPlace, archive.m_CopyBuffer);
+                part.layout = RebuildArchive(archive, volumes, scan, sourcePath, format, target, itemsDone);
+                if (target.InPlace()) part.file.ReadInPlace(source, target.Length());
             }
             comm.SetProgress(100);
 

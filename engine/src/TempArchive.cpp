@@ -1,6 +1,7 @@
 #include "TempArchive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,7 @@ bool CTempArchive::Create(const std::u16string &tempDir, CFileFailure &failure) 
     if (unnamed >= 0 && ReachableByPath(unnamed)) {
         m_file.Attach(unnamed, dir);
         m_readerPath = DescriptorPath(unnamed);
+        m_readerDescriptor = unnamed;
         return true;
     }
     if (unnamed >= 0) {
@@ -59,6 +61,7 @@ bool CTempArchive::Create(const std::u16string &tempDir, CFileFailure &failure) 
         if (fd >= 0) {
             m_file.Attach(fd, path);
             m_readerPath = m_namedPath = path;
+            m_readerDescriptor = fd;
             return true;
         }
         if (errno != EEXIST) {
@@ -75,6 +78,23 @@ void CTempArchive::Remove() {
     if (!m_namedPath.empty()) unlink(NativePath(m_namedPath).c_str());
     m_namedPath.clear();
     m_readerPath.clear();
+    m_readerDescriptor = -1;
+    m_inPlaceLength = 0;
+}
+
+uint64_t CTempArchive::Length() const { return m_file.IsOpen() ? m_file.GetLength() : m_inPlaceLength; }
+
+bool CTempArchive::CanReadInPlace(const CFile &source) {
+    struct stat status {};
+    return source.IsOpen() && fstat(source.Handle(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ReachableByPath(source.Handle());
+}
+
+void CTempArchive::ReadInPlace(const CFile &source, uint64_t length) {
+    Remove();
+    m_readerPath = DescriptorPath(source.Handle());
+    m_readerDescriptor = source.Handle();
+    m_inPlaceLength = length;
 }
 
 }  // namespace zeko

@@ -2,6 +2,7 @@
 // is killed: where the file system allows, it never gets a name at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "File.h"
@@ -20,12 +21,22 @@ public:
     // one, else under a fresh "ZEKO" name created exclusively.
     bool Create(const std::u16string &tempDir, CFileFailure &failure);
 
-    // The open file, for writing the archive and reading it back.
+    // The open file, for writing the archive.
     CFile &File() { return m_file; }
     const CFile &File() const { return m_file; }
-    // A path by which another reader, the UnRAR library, opens the same file.
+    // A path by which another reader, the UnRAR library, opens the archive.
     const std::u16string &ReaderPath() const { return m_readerPath; }
+    // Our own descriptor of the archive, for reading it beside the library.
+    int ReaderDescriptor() const { return m_readerDescriptor; }
+    uint64_t Length() const;
     bool IsUnnamed() const { return m_namedPath.empty(); }
+
+    // Whether the library could read source itself as the archive: a regular file it can
+    // open through our descriptor.
+    static bool CanReadInPlace(const CFile &source);
+    // Gives up the file: the archive is source's first length bytes, which the library reads
+    // through source's descriptor. source stays open as long as this.
+    void ReadInPlace(const CFile &source, uint64_t length);
 
     // Closes the file and removes its name, if it has one.
     void Remove();
@@ -34,6 +45,8 @@ private:
     CFile m_file;
     std::u16string m_readerPath;
     std::u16string m_namedPath;
+    int m_readerDescriptor = -1;
+    uint64_t m_inPlaceLength = 0;
 };
 
 }  // namespace zeko

@@ -1,6 +1,7 @@
-// Several handles of the library decoding shares of one rebuilt archive side by side must
-// give exactly what one handle walking it in order gives: the same messages and report rows
-// in the same order, and the same files under the same names.
+// Several handles of the library decoding shares of one rebuilt archive side by side, and the
+// library reading an intact source in place of a rebuilt copy, must give exactly what one
+// handle walking the copy in order gives: the same messages and report rows in the same
+// order, and the same files under the same names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +17,11 @@
 #include "ItemOutput.h"
 #include "MessageLog.h"
 #include "RARFile5.h"
+#include "RARDefs5.h"
+#include "Rar5Fixture.h"
 #include "RarFixture.h"
 #include "RebuildArchive.h"
+#include "RebuildTarget.h"
 #include "Scanner.h"
 #include "SourceVolumes.h"
 #include "TempArchive.h"
@@ -31,6 +35,7 @@ namespace {
 
 struct Outcome {
     unsigned walks = 0;
+    bool readInPlace = false;
     std::vector<std::string> messages;  // code and text of texts and report cells, the output directory as "OUT"
     std::map<std::string, std::string> files;  // relative path -> size and CRC, "<dir>" for directories
     uint64_t listed = 0;
@@ -60,8 +65,10 @@ std::map<std::string, std::string> FilesUnder(const fs::path &dir) {
 }
 
 // Scans and rebuilds source as a repair does, then decodes every rebuilt archive with the
-// given number of walks into out, which may already hold files.
-Outcome Extract(const fs::path &source, const std::string &password, unsigned walks, const fs::path &out) {
+// given number of walks into out, which may already hold files. Unless inPlace, every
+// rebuilt archive is a copy.
+Outcome Extract(const fs::path &source, const std::string &password, unsigned walks, const fs::path &out,
+                bool inPlace = false) {
     CFileEx file;
     EXPECT_TRUE(file.Open(U16(source), OpenMode::ReadDenyWrite, nullptr));
     MessageLog log;
@@ -79,14 +86,19 @@ Outcome Extract(const fs::path &source, const std::string &password, unsigned wa
     };
     std::list<Part> parts;
     size_t done = 0;
+    Outcome outcome;
     for (const ArchiveFormat format : FormatsToRebuild(scan)) {
         Part &part = parts.emplace_back();
         CFileFailure failure;
         EXPECT_TRUE(part.file.Create(u"", failure));
-        part.layout = RebuildArchive(archive, volumes, scan, U16(source), format, part.file.File(), done);
+        CRebuildTarget target(part.file.File(), inPlace ? &file : nullptr, archive.m_CopyBuffer);
+        part.layout = RebuildArchive(archive, volumes, scan, U16(source), format, target, done);
+        if (target.InPlace()) {
+            part.file.ReadInPlace(file, target.Length());
+            outcome.readInPlace = true;
+        }
     }
     log.messages.clear();
-    Outcome outcome;
     CItemOutput output(U16(out), comm);
     ExtractTally tally;
     for (Part &part : parts) {
@@ -314,4 +326,111 @@ TEST(ExtractSideBySide, AStopEndsEveryShareAndEveryFileHasItsRow) {
     for ([[maybe_unused]] const auto &entry : fs::directory_iterator(work / "out")) ++files;
     EXPECT_EQ(files, rows) << "no file without its row";
     EXPECT_EQ(tally.listed, rows) << "the items listed are the rows reported";
+}
+
+namespace {
+
+// Decodes source from a rebuilt copy, and where it is its own rebuilt archive from the source
+// in place with one walk and with two, and expects the same outcome. Returns whether the
+// source was read in place.
+bool ExpectSameInPlace(const fs::path &source, const std::string &password = "") {
+    TempDir work;
+    const Outcome copied = Extract(source, password, 1, work / "copy");
+    EXPECT_FALSE(copied.readInPlace);
+    bool readInPlace = false;
+    for (const unsigned walks : {1u, 2u}) {
+        SCOPED_TRACE("in place, walks " + std::to_string(walks));
+        const Outcome read = Extract(source, password, walks, work / ("in-place" + std::to_string(walks)), true);
+        EXPECT_EQ(read.messages, copied.messages);
+        EXPECT_EQ(read.files, copied.files);
+        EXPECT_EQ(read.listed, copied.listed);
+        EXPECT_EQ(read.reads, copied.reads);
+        readInPlace = read.readInPlace;
+    }
+    return readInPlace;
+}
+
+Bytes WithFlags(Bytes block, uint16_t flags) {
+    block[3] = flags & 0xFF;
+    block[4] = flags >> 8;
+    const uint16_t crc = nsRARDefs5::HeaderCrc(std::span<const uint8_t>(block).subspan(2));
+    block[0] = crc & 0xFF;
+    block[1] = crc >> 8;
+    return block;
+}
+
+}  // namespace
+
+TEST(RebuildInPlace, CorpusArchivesReadInPlaceComeOutAsFromACopy) {
+    ZEKO_REQUIRE_CORPUS(corpus);
+    const auto passwords = CorpusPasswords(corpus);
+    std::set<std::string> inPlace;
+    for (const char *folder : {"intact", "rar5", "hostile"}) {
+        for (const auto &entry : fs::directory_iterator(corpus / folder)) {
+            if (entry.path().extension() != ".rar") continue;
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            SCOPED_TRACE(name);
+            TempDir work;
+            const fs::path copy = work / entry.path().filename();
+            fs::copy_file(entry.path(), copy);
+            const auto password = passwords.find(entry.path().filename().string());
+            if (ExpectSameInPlace(copy, password == passwords.end() ? "" : password->second)) inPlace.insert(name);
+        }
+    }
+    // The corpus's RAR 5.0 archives point to a quick-open record behind their last item,
+    // which the rebuilt archive leaves out; they are copied.
+    for (const char *name : {"intact/rar_compress_normal.rar", "intact/rar4_encrypted.rar", "intact/rar_filter.rar"}) {
+        if (fs::exists(corpus / name)) {
+            EXPECT_TRUE(inPlace.count(name)) << name << " is intact and read in place";
+        }
+    }
+}
+
+TEST(RebuildInPlace, OnlyASourceThatIsItsOwnRebuiltArchiveIsReadInPlace) {
+    std::vector<FixtureItem> items;
+    for (uint32_t i = 0; i < 6; ++i) items.push_back(PatternItem("item" + std::to_string(i) + ".bin", 5000 + 3000 * i, i + 1));
+    const FixtureArchive withEnd = StoredArchive(items);
+    const FixtureArchive withoutEnd = StoredArchive(items, {.endBlock = false});
+    const Bytes endBlock = EndOfArchiveBlock();
+    const auto joined = [](Bytes a, const Bytes &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto changed = [](Bytes bytes, size_t at) {
+        bytes[at] ^= 0x5A;
+        return bytes;
+    };
+    std::vector<Rar5Item> items5;
+    for (uint32_t i = 0; i < 6; ++i) items5.push_back({"item" + std::to_string(i) + ".bin", RandomBytes(4000 + 2500 * i, i + 9)});
+    const FixtureArchive rar5 = Rar5StoredArchive(items5);
+
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"an intact archive with its end block", withEnd.bytes, true},
+        {"an intact archive that just ends", withoutEnd.bytes, true},
+        {"bytes behind the end block", joined(withEnd.bytes, RandomBytes(3000, 5)), true},
+        {"damaged data of a stored item", changed(withEnd.bytes, withEnd.dataOffsets[2] + 100), true},
+        {"bytes behind the last item", joined(withoutEnd.bytes, RandomBytes(3000, 5)), false},
+        {"an end block that points to a next volume", joined(withoutEnd.bytes, WithFlags(endBlock, nsRARDefs5::kEndArcNextVolume)), false},
+        {"an end block with a broken CRC", joined(withoutEnd.bytes, changed(endBlock, 0)), false},
+        {"a broken header", changed(withEnd.bytes, withEnd.headerOffsets[3] + 2), false},
+        {"a cut last item", Bytes(withEnd.bytes.begin(), withEnd.bytes.begin() + withEnd.dataOffsets[5] + 10), false},
+        {"bytes before the archive", joined(RandomBytes(700, 3), withEnd.bytes), false},
+        {"an intact RAR 5.0 archive", rar5.bytes, true},
+        {"bytes behind a RAR 5.0 end header", joined(rar5.bytes, RandomBytes(3000, 5)), true},
+        {"a RAR 5.0 archive without its end header", Rar5StoredArchive(items5, {.endHeader = false}).bytes, false},
+        {"a RAR 5.0 archive with a broken header", changed(rar5.bytes, rar5.headerOffsets[2] + 1), false},
+        {"two formats in one source", joined(withEnd.bytes, rar5.bytes), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work;
+        WriteBytes(work / "source.rar", c.bytes);
+        EXPECT_EQ(ExpectSameInPlace(work / "source.rar"), c.inPlace);
+        EXPECT_EQ(ReadBytes(work / "source.rar"), c.bytes) << "the source is never written";
+    }
 }

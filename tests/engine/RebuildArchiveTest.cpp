@@ -6,6 +6,7 @@
 #include "RARFile5.h"
 #include "RarFixture.h"
 #include "RebuildArchive.h"
+#include "RebuildTarget.h"
 #include "Scanner.h"
 #include "SourceVolumes.h"
 #include "TestFiles.h"
@@ -40,7 +41,8 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     EXPECT_TRUE(target.Open(test::U16(dir / "rebuilt"), OpenMode::WriteTruncate, nullptr));
     size_t done = 0;
     const CSourceVolumes volumes(file, test::U16(dir / sourceName), false);
-    result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, target, done);
+    CRebuildTarget written(target, nullptr, archive.m_CopyBuffer);
+    result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, written, done);
     result.items = result.layout.dataStarts.size();
     target.Close();
     result.bytes = test::ReadBytes(dir / "rebuilt");

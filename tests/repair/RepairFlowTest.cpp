@@ -267,6 +267,11 @@ TEST_F(RepairFlow, ATemporaryDirectoryThatCannotTakeTheRebuiltArchive) {
 TEST_F(RepairFlow, EmptyAndNullTemporaryDirectoriesMeanTheSystemOne) {
     TempDir system;
     ScopedEnvironment tmp("TMPDIR", system.Path().c_str());
+    // Bytes before the archive keep the source from serving as its own rebuilt archive.
+    Bytes shifted = RandomBytes(100, 7);
+    const Bytes intact = ReadBytes(source);
+    shifted.insert(shifted.end(), intact.begin(), intact.end());
+    WriteBytes(source, shifted);
     for (const bool null : {true, false}) {
         RepairHost host;
         settings.tempDir = null ? std::nullopt : std::optional<fs::path>("");
