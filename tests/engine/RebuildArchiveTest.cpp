@@ -18,13 +18,15 @@ namespace {
 
 struct Rebuilt {
     Bytes bytes;
+    bool inPlace = false;  // the whole archive agreed with the source and was never written
     uint64_t items;
     RebuiltLayout layout;
     std::vector<uint64_t> progress;
 };
 
-// Scans source and rebuilds it with the given options.
-Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions options) {
+// Scans source and rebuilds it with the given options. With inPlace the rebuild may leave the
+// archive in place on the source; it is written out afterwards, so that bytes holds it either way.
+Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions options, bool inPlace = false) {
     test::TempDir dir;
     test::WriteBytes(dir / sourceName, source);
     CFileEx file;
@@ -41,8 +43,13 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     EXPECT_TRUE(target.Open(test::U16(dir / "rebuilt"), OpenMode::WriteTruncate, nullptr));
     size_t done = 0;
     const CSourceVolumes volumes(file, test::U16(dir / sourceName), false);
-    CRebuildTarget written(target, nullptr, archive.m_CopyBuffer);
+    CRebuildTarget written(target, inPlace ? &file : nullptr, archive.m_CopyBuffer);
     result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, written, done);
+    result.inPlace = written.InPlace();
+    if (result.inPlace) {
+        EXPECT_EQ(target.GetLength(), 0u) << "nothing written while in place";
+        written.Materialize();
+    }
     result.items = result.layout.dataStarts.size();
     target.Close();
     result.bytes = test::ReadBytes(dir / "rebuilt");
@@ -163,4 +170,42 @@ TEST(RebuildArchive, AnExaggeratedClaimDoesNotSwallowTheItemsBehindIt) {
     EXPECT_EQ(rebuilt.bytes.size(), 20 + fixedHeader.size() + carried + tail.size());
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), rebuilt.bytes.end() - static_cast<std::ptrdiff_t>(tail.size())))
         << "the second item follows right behind the first one's data";
+}
+
+TEST(RebuildArchive, ASourceThatStopsAgreeingGivesTheArchiveAWriteGives) {
+    const auto archive = test::StoredArchive({test::PatternItem("one", 1000, 1), test::PatternItem("two", 3000, 2),
+                                              test::PatternItem("three", 2000, 3)});
+    const auto withoutEnd = test::StoredArchive({test::PatternItem("one", 1000, 1)}, {.endBlock = false});
+    Bytes brokenHeader = archive.bytes;
+    brokenHeader[archive.headerOffsets[1] + 2] ^= 0x5A;
+    // Locked, with a comment area: kept only when the main header is not to be recreated.
+    const Bytes foundMain = Concat(Concat(test::MarkerBlock(), test::MainHeader(0x0004, Bytes{9, 8, 7, 6})),
+                                   Bytes(withoutEnd.bytes.begin() + 20, withoutEnd.bytes.end()));
+    struct Case {
+        const char *what;
+        Bytes source;
+        COptions options;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"intact", archive.bytes, Options(true), true},
+        {"intact, no end block", withoutEnd.bytes, Options(true), true},
+        {"a found main header kept", foundMain, Options(false), true},
+        {"a found main header replaced", foundMain, Options(true), false},
+        {"a broken header", brokenHeader, Options(true), false},
+        {"the last item cut", Bytes(archive.bytes.begin(), archive.bytes.begin() + archive.dataOffsets[2] + 500), Options(true), false},
+        {"garbage before", Concat(Bytes(300, 0x42), archive.bytes), Options(true), false},
+        {"garbage after the last item", Concat(withoutEnd.bytes, Bytes(300, 0x42)), Options(true), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rebuilt written = Rebuild(c.source, "a.rar", c.options);
+        const Rebuilt compared = Rebuild(c.source, "a.rar", c.options, true);
+        EXPECT_EQ(compared.inPlace, c.inPlace);
+        EXPECT_EQ(compared.bytes, written.bytes);
+        EXPECT_EQ(compared.layout.dataStarts, written.layout.dataStarts);
+        if (compared.inPlace) {
+            EXPECT_TRUE(std::equal(written.bytes.begin(), written.bytes.end(), c.source.begin())) << "a prefix of the source";
+        }
+    }
 }
