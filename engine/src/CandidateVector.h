@@ -40,31 +40,34 @@ inline size_t FindPassing(const uint8_t *bytes, size_t limit, size_t &i, Candida
     const auto load = [&](size_t at) { return V::Load(bytes + at); };
     const auto atMost = [&](Vec value, Vec most) { return V::Eq(V::MinUnsigned(value, most), value); };
     for (; i + V::kWidth <= limit; i += V::kWidth) {
-        // Most vectors hold no block type of RAR 1.5-4.x the readers look for, and no RAR
-        // 5.0 type in any of the three places a type may stand; only where one does are the
-        // bytes around it looked at.
         const Vec type = load(i + kTypeAt);
-        const Vec b5 = load(i + 5), b6 = load(i + 6), b7 = load(i + 7);
+        const Vec b4 = load(i + 4), b5 = load(i + 5), b6 = load(i + 6), b7 = load(i + 7), b8 = load(i + 8);
         const Vec used5 = used(b5), used6 = used(b6), used7 = used(b7);
-        const Vec isMain = V::Eq(type, main), isFile = V::Eq(type, file), isMark = V::Eq(type, mark);
-        if (V::Mask(V::Or(V::Or(isMain, V::Or(isFile, isMark)), V::Or(used5, V::Or(used6, used7)))) == 0) continue;
+        const Vec isMain = V::Eq(type, main), isFile = V::Eq(type, file);
         // A main header of RAR 1.5-4.x: 13 bytes long, or longer with a comment and flags
         // of the first nine bits only.
-        const Vec b4 = load(i + 4);
         const Vec mainSize = V::Or(atMost(b4, one), V::And(V::Eq(b5, thirteen), V::Eq(b6, zero)));
-        Vec hits = V::And(isMain, mainSize);
+        const Vec mainHead = V::And(isMain, mainSize);
+        const Vec rar = V::And(V::Eq(load(i), signatureFirst), V::Eq(type, mark));
+        // Most vectors hold no place that passes the tests above, no file header type with
+        // data, and no RAR 5.0 type behind a size of one to three bytes with a flags byte of
+        // its own; these need only the sign bits, since a byte of 0x80 and more continues a
+        // size. Only where one of them stands are the other bytes looked at.
+        const Vec rar5Signs = V::Or(V::AndNot(V::Or(b4, b6), used5),
+                                    V::Or(V::And(b4, V::AndNot(V::Or(b5, b7), used6)),
+                                          V::And(V::And(b4, b5), V::AndNot(V::Or(b6, b8), used7))));
+        if (V::Mask(V::Or(V::Or(mainHead, rar), V::Or(V::And(isFile, b4), rar5Signs))) == 0) continue;
+        Vec hits = mainHead;
         // A file header: it has data, a known host and one of the six methods.
         const Vec more4 = V::Negative(b4);
         const Vec knownHost = atMost(load(i + kHostAt), five);
         const Vec knownMethod = atMost(V::Subtract(load(i + kMethodAt), methodBase), five);
         hits = V::Or(hits, V::And(V::And(isFile, more4), V::And(knownHost, knownMethod)));
         // A signature ("Rar!" and more).
-        const Vec rar = V::And(V::Eq(load(i), signatureFirst), isMark);
         hits = V::Or(hits, V::And(rar, V::Eq(load(i + 3), signatureFourth)));
-        // A RAR 5.0 type behind a size of one to three bytes. Bytes of 0x80 and more count
-        // as negative: they continue a size.
+        // A RAR 5.0 type behind a size of one to three bytes.
         const Vec more5 = V::Negative(b5), more6 = V::Negative(b6), more7 = V::Negative(b7);
-        const Vec more8 = V::Negative(load(i + 8));
+        const Vec more8 = V::Negative(b8);
         hits = V::Or(hits, V::AndNot(V::Or(more4, more6), used5));
         hits = V::Or(hits, V::And(more4, V::AndNot(V::Or(more5, more7), used6)));
         const Vec smallLast = V::Less(b6, five);  // negative bytes count too, but more6 rules them out
