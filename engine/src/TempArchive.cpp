@@ -45,7 +45,6 @@ bool CTempArchive::Create(const std::u16string &tempDir, CFileFailure &failure) 
     if (unnamed >= 0 && ReachableByPath(unnamed)) {
         m_file.Attach(unnamed, dir);
         m_readerPath = DescriptorPath(unnamed);
-        m_readerDescriptor = unnamed;
         return true;
     }
     if (unnamed >= 0) {
@@ -61,7 +60,6 @@ bool CTempArchive::Create(const std::u16string &tempDir, CFileFailure &failure) 
         if (fd >= 0) {
             m_file.Attach(fd, path);
             m_readerPath = m_namedPath = path;
-            m_readerDescriptor = fd;
             return true;
         }
         if (errno != EEXIST) {
@@ -78,9 +76,11 @@ void CTempArchive::Remove() {
     if (!m_namedPath.empty()) unlink(NativePath(m_namedPath).c_str());
     m_namedPath.clear();
     m_readerPath.clear();
-    m_readerDescriptor = -1;
+    m_inPlaceDescriptor = -1;
     m_inPlaceLength = 0;
 }
+
+int CTempArchive::ReaderDescriptor() const { return m_file.IsOpen() ? m_file.Handle() : m_inPlaceDescriptor; }
 
 uint64_t CTempArchive::Length() const { return m_file.IsOpen() ? m_file.GetLength() : m_inPlaceLength; }
 
@@ -93,7 +93,7 @@ bool CTempArchive::CanReadInPlace(const CFile &source) {
 void CTempArchive::ReadInPlace(const CFile &source, uint64_t length) {
     Remove();
     m_readerPath = DescriptorPath(source.Handle());
-    m_readerDescriptor = source.Handle();
+    m_inPlaceDescriptor = source.Handle();
     m_inPlaceLength = length;
 }
 

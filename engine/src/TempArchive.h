@@ -27,7 +27,7 @@ public:
     // A path by which another reader, the UnRAR library, opens the archive.
     const std::u16string &ReaderPath() const { return m_readerPath; }
     // Our own descriptor of the archive, for reading it beside the library.
-    int ReaderDescriptor() const { return m_readerDescriptor; }
+    int ReaderDescriptor() const;
     uint64_t Length() const;
     bool IsUnnamed() const { return m_namedPath.empty(); }
 
@@ -45,7 +45,8 @@ private:
     CFile m_file;
     std::u16string m_readerPath;
     std::u16string m_namedPath;
-    int m_readerDescriptor = -1;
+    // The source's, while the archive is read in place.
+    int m_inPlaceDescriptor = -1;
     uint64_t m_inPlaceLength = 0;
 };
 
