@@ -50,7 +50,8 @@ void CDeliveryOrder::Finish(size_t share, uint32_t generated) {
 
 uint32_t CDeliveryOrder::WaitForEarlier(size_t share) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return std::all_of(m_done.begin(), m_done.begin() + static_cast<std::ptrdiff_t>(share), [](bool done) { return done; }); });
+    const auto earlier = m_done.begin() + static_cast<std::ptrdiff_t>(share);
+    m_changed.wait(lock, [&] { return std::all_of(m_done.begin(), earlier, [](bool done) { return done; }); });
     uint32_t generated = 0;
     for (size_t i = 0; i < share; ++i) generated += m_generated[i];
     return generated;

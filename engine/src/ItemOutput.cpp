@@ -20,7 +20,6 @@ namespace {
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kDirectoryMode = 0755;
 
-
 // "name.txt", then "name (1).txt", "name (2).txt", ...
 std::string DistinctName(const std::string &name, unsigned attempt) {
     if (attempt == 0) return name;

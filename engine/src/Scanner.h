@@ -59,14 +59,14 @@ struct ScanExtent {
     uint64_t total = 0;
 };
 
-// Logs every accepted header and reports progress; a stop answer ends the scan with what
-// was found so far. Scans of the volumes of one set add to the same result.
 // Whether the scan lists candidates ahead of itself on other threads (CCandidateFinder).
 struct ScanLookAhead {
     enum class Mode { Automatic, Off, Given } mode = Mode::Automatic;
     CCandidateFinder::Setup setup{};
 };
 
+// Logs every accepted header and reports progress; a stop answer ends the scan with what
+// was found so far. Scans of the volumes of one set add to the same result.
 void ScanArchive(CFileEx &source, CCommunicator &comm, bool fastScan, ScanResult &result, ScanExtent extent = {},
                  ScanLookAhead lookAhead = {});
 
