@@ -51,6 +51,11 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has;
+}
 #endif
 
 static_assert(candidate_vector::kMarkType == kMarkHeadType && candidate_vector::kMainType == kMainHeadType &&
@@ -65,8 +70,10 @@ size_t FindPassing(const uint8_t *bytes, size_t limit, CCandidateTest::Vectors v
                    void *context) {
     size_t i = 0;
 #if defined(__SSE2__)
-    if (vectors != CCandidateTest::Vectors::None) {
-        const size_t found = vectors == CCandidateTest::Vectors::Widest && HasAvx2()
+    using enum CCandidateTest::Vectors;
+    if (vectors == Widest && HasAvx512()) return FindPassingAvx512(bytes, limit, passes, context);
+    if (vectors != None) {
+        const size_t found = (vectors == Widest || vectors == Wide) && HasAvx2()
                                  ? FindPassingAvx2(bytes, limit, i, passes, context)
                                  : candidate_vector::FindPassing<Sse2>(bytes, limit, i, passes, context);
         if (found != limit) return found;

@@ -22,8 +22,9 @@ static_assert(kSettledBytes >= nsRAR50::kQuickTestBytes);
 
 class CCandidateTest {
 public:
-    // The vectors the test runs on: the widest the processor has, 16 bytes, or none.
-    enum class Vectors { Widest, Narrow, None };
+    // The vectors the test runs on: the widest the processor has, at most 32 bytes, 16
+    // bytes, or none.
+    enum class Vectors { Widest, Wide, Narrow, None };
     explicit CCandidateTest(Vectors vectors = Vectors::Widest) : m_vectors(vectors) {}
 
     // The first offset below limit at which a header may start, or limit. bytes must hold

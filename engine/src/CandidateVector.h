@@ -85,4 +85,8 @@ inline size_t FindPassing(const uint8_t *bytes, size_t limit, size_t &i, Candida
 // The vector test with 32-byte vectors, for processors that have them.
 size_t FindPassingAvx2(const uint8_t *bytes, size_t limit, size_t &i, CandidatePasses passes, void *context);
 
+// The vector test with 64-byte vectors, for processors with AVX-512's byte instructions: the
+// first index below limit that passes, or limit. bytes must hold limit + kMethodAt bytes.
+size_t FindPassingAvx512(const uint8_t *bytes, size_t limit, CandidatePasses passes, void *context);
+
 }  // namespace zeko

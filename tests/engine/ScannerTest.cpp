@@ -120,13 +120,26 @@ Bytes Minefield(size_t size, uint32_t seed) {
 Bytes Minefield50(size_t size, uint32_t seed) {
     Bytes bytes = test::RandomBytes(size, seed);
     std::mt19937 random(seed);
-    for (size_t at = 0; at + 8 < size; at += 1 + random() % 24) {
-        bytes[at + 4] = static_cast<uint8_t>(random() % 0x80);
-        bytes[at + 5] = static_cast<uint8_t>(2 + random() % 2);
-        bytes[at + 6] = static_cast<uint8_t>(random() % 4);
+    // Sizes of one to three bytes; a size of three bytes ends in 0 to 4, so some run past
+    // the end.
+    for (size_t at = 0; at + 10 < size; at += 1 + random() % 24) {
+        const size_t sizeLength = 1 + random() % 3;
+        for (size_t k = 0; k + 1 < sizeLength; ++k) bytes[at + 4 + k] = static_cast<uint8_t>(0x80 | random());
+        bytes[at + 3 + sizeLength] = static_cast<uint8_t>(sizeLength == 3 ? random() % 5 : random() % 0x80);
+        bytes[at + 4 + sizeLength] = static_cast<uint8_t>(2 + random() % 2);
+        bytes[at + 5 + sizeLength] = static_cast<uint8_t>(random() % 4);
     }
     const auto archive = test::Rar5StoredArchive({{"m.txt", test::RandomBytes(500, seed)}, {"n.txt", {}}});
     for (size_t at : {size / 5, size / 2}) std::copy(archive.bytes.begin(), archive.bytes.end(), bytes.begin() + at);
+    // Sound headers of two- and three-byte sizes that run past the end, which pass.
+    const Bytes header = test::Rar5FileHeader({"run.bin", test::RandomBytes(10, seed)});
+    for (const uint64_t headerSize : {1000, 50000}) {
+        const Bytes size = test::Vint(headerSize);
+        Bytes grown(header.begin(), header.begin() + 4);  // its size took one byte
+        grown.insert(grown.end(), size.begin(), size.end());
+        grown.insert(grown.end(), header.begin() + 5, header.end());
+        std::copy(grown.begin(), grown.end(), bytes.end() - static_cast<ptrdiff_t>(headerSize / 2));
+    }
     return bytes;
 }
 
@@ -315,6 +328,7 @@ TEST(Scanner, TheCandidateTestFindsTheSameOffsetsOnEveryVectorWidth) {
         };
         const auto scalar = offsets(CCandidateTest::Vectors::None);
         EXPECT_EQ(offsets(CCandidateTest::Vectors::Narrow), scalar);
+        EXPECT_EQ(offsets(CCandidateTest::Vectors::Wide), scalar);
         EXPECT_EQ(offsets(CCandidateTest::Vectors::Widest), scalar);
         candidates += scalar.size();
     }
