@@ -124,16 +124,17 @@ std::u16string CItemOutput::DisplayPath(const std::vector<std::string> &componen
 }
 
 // Walks down from the output directory, creating what is missing and following no link.
-// Returns the descriptor of the last directory, or -1 after reporting the one that failed.
+// Returns the descriptor of the last directory (the output directory's own for an item at
+// its top, which stays open), or -1 after reporting the one that failed.
 int CItemOutput::OpenDirectories(const std::vector<std::string> &dirs, size_t count) {
-    int fd = dup(m_root);
+    int fd = m_root;
     for (size_t i = 0; fd >= 0 && i < count; ++i) {
         int next = openat(fd, dirs[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         // Another delivery may make the same directory between our look and our making it.
         if (next < 0 && errno == ENOENT && (mkdirat(fd, dirs[i].c_str(), kDirectoryMode) == 0 || errno == EEXIST)) {
             next = openat(fd, dirs[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
-        close(fd);
+        if (fd != m_root) close(fd);
         fd = next;
         if (fd < 0) m_comm.SendTextFmt(MSG_ERROR, kTextCannotCreateDirectory, {DisplayPath(dirs, i + 1)});
     }
@@ -192,10 +193,10 @@ void CItemOutput::BeginItem(std::u16string_view name, bool directory, uint32_t d
     if (parent < 0) {
         if (directory) return;
         components = GeneratedName(name);
-        parent = dup(m_root);
+        parent = m_root;
     }
     m_failed = directory ? false : !OpenFileIn(parent, *components);
-    close(parent);
+    if (parent != m_root) close(parent);
 }
 
 void CItemOutput::Write(const uint8_t *data, size_t size) {
