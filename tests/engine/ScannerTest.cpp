@@ -120,8 +120,7 @@ Bytes Minefield(size_t size, uint32_t seed) {
 Bytes Minefield50(size_t size, uint32_t seed) {
     Bytes bytes = test::RandomBytes(size, seed);
     std::mt19937 random(seed);
-    // Sizes of one to three bytes; a size of three bytes ends in 0 to 4, so some run past
-    // the end.
+    // Sizes of one to three bytes, a three-byte one ending in 0 to 4.
     for (size_t at = 0; at + 10 < size; at += 1 + random() % 24) {
         const size_t sizeLength = 1 + random() % 3;
         for (size_t k = 0; k + 1 < sizeLength; ++k) bytes[at + 4 + k] = static_cast<uint8_t>(0x80 | random());
