@@ -20,6 +20,8 @@ public:
     void Stage(uint32_t stage);
     void Progress(uint32_t stage, unsigned percent, double seconds, double bytesPerSecond);
     void Log(const std::string &line);
+    // Whether Log shows anything, so that a caller can skip making lines nobody sees.
+    bool ShowsLog() const { return m_verbose; }
     void Error(const std::string &message);
     void EndArchive(const RepairOutcome &outcome);
     void Summary(const std::string &line);

@@ -95,7 +95,9 @@ private:
                 self.m_console.Stage(self.m_stage);
                 break;
             case MSG_PROGRESS: self.ShowProgress(*reinterpret_cast<const uint8_t *>(argument)); break;
-            case MSG_LOG: self.m_console.Log(Text(argument)); break;
+            case MSG_LOG:
+                if (self.m_console.ShowsLog()) self.m_console.Log(Text(argument));
+                break;
             case MSG_ERROR:
                 self.m_outcome.errors.push_back(Text(argument));
                 self.m_console.Error(self.m_job.archive.string() + ": " + self.m_outcome.errors.back());
