@@ -17,15 +17,23 @@ int32_t CMessageJournal::Record(uint32_t code, uintptr_t argument, void *userDat
 
 void CMessageJournal::AddRow(ReportRow &&row) { Add({MSG_REPORT_CELL, {}, std::move(row)}); }
 
+namespace {
+
+// The reader is woken for this many entries at a time, not for each: a walk through many
+// small items would otherwise cost two thread switches per message. Fewer wait at most
+// the reader's own wait.
+constexpr size_t kBatch = 64;
+
+}  // namespace
+
 void CMessageJournal::Add(JournalEntry &&entry) {
-    bool first;
+    bool batch;
     {
         const std::lock_guard lock(m_mutex);
-        first = m_entries.empty();
         m_entries.push_back(std::move(entry));
+        batch = m_entries.size() == kBatch;
     }
-    // The reader waits only for a journal that it found empty.
-    if (first) m_added.notify_one();
+    if (batch) m_added.notify_one();
 }
 
 void CMessageJournal::Finish(std::exception_ptr failure) {
@@ -39,7 +47,7 @@ void CMessageJournal::Finish(std::exception_ptr failure) {
 
 bool CMessageJournal::Take(std::vector<JournalEntry> &entries, std::chrono::milliseconds wait) {
     std::unique_lock lock(m_mutex);
-    m_added.wait_for(lock, wait, [&] { return !m_entries.empty() || m_finished; });
+    m_added.wait_for(lock, wait, [&] { return m_entries.size() >= kBatch || m_finished; });
     entries.swap(m_entries);
     return !(m_finished && entries.empty());
 }

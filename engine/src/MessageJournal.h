@@ -35,8 +35,8 @@ public:
     // The walk has ended, normally or by the exception given.
     void Finish(std::exception_ptr failure = nullptr);
 
-    // Moves what has been kept into entries, waiting at most wait for something to come.
-    // Returns false once the walk has ended and everything has been taken.
+    // Moves what has been kept into entries, waiting at most wait for a batch of them to
+    // come. Returns false once the walk has ended and everything has been taken.
     bool Take(std::vector<JournalEntry> &entries, std::chrono::milliseconds wait);
     std::exception_ptr Failure() const { return m_failure; }
 

@@ -287,7 +287,8 @@ TEST(DeliveryOrder, AnItemThatMayMeetAnEarlierShareWaitsForIt) {
 
 TEST(ExtractSideBySide, AStopEndsEveryShareAndEveryFileHasItsRow) {
     std::vector<FixtureItem> items;
-    for (uint32_t i = 0; i < 40; ++i) items.push_back(PatternItem("item" + std::to_string(i) + ".bin", 256 << 10, i + 1));
+    // The calling thread asks the host once per batch of messages, so there are many items.
+    for (uint32_t i = 0; i < 400; ++i) items.push_back(PatternItem("item" + std::to_string(i) + ".bin", 16 << 10, i + 1));
     const FixtureArchive fixture = StoredArchive(items);
     TempDir work;
     CTempArchive rebuilt;
@@ -298,7 +299,7 @@ TEST(ExtractSideBySide, AStopEndsEveryShareAndEveryFileHasItsRow) {
     for (const size_t offset : fixture.dataOffsets) layout.dataStarts.push_back(offset);
 
     MessageLog log;
-    log.stop = [](uint64_t question) { return question >= 3; };
+    log.stop = [](uint64_t question) { return question >= 1; };
     CCommunicator comm(&MessageLog::Callback, &log);
     CRARFile5 archive(&comm);
     CItemOutput output(U16(work / "out"), comm);
