@@ -11,5 +11,6 @@
 set -euo pipefail
 BENCH_DIR=${DISK_DIR:-/var/tmp}
 source "$(dirname "$0")/bench_setup.sh"
-bench_setup zeko-compare unrar p7zip-full time
+# p7zip-full alone has no RAR codec; p7zip-rar (non-free, enabled by setup-debian.sh) adds it.
+bench_setup zeko-compare unrar p7zip-full p7zip-rar time
 python3 "$root/bench/compare_tools.py" "$root" "$work" "${1:-1024}"

@@ -4,7 +4,8 @@
 # in one run. Every damage is made on a copy. Usage: bash bench/recovery_table.sh
 set -euo pipefail
 source "$(dirname "$0")/bench_setup.sh"
-bench_setup zeko-recovery unrar p7zip-full
+# p7zip-full alone has no RAR codec; p7zip-rar (non-free, enabled by setup-debian.sh) adds it.
+bench_setup zeko-recovery unrar p7zip-full p7zip-rar
 corpus=${ZEKO_CORPUS:-$root/../shared/corpus}
 tool="$root/build-bench/bench/bench_archives"
 
