@@ -21,26 +21,6 @@ constexpr unsigned kMostWalks = 8;
 constexpr uint64_t kSideBySideFrom = 1 << 20;
 constexpr std::chrono::milliseconds kAbortPoll(20);
 
-// Shares of about equal packed size, split where an item's data begins.
-std::vector<WalkShare> SplitIntoShares(const std::vector<uint64_t> &layout, unsigned walks) {
-    std::vector<uint64_t> bounds;
-    const uint64_t first = layout.front();
-    const uint64_t span = layout.back() - first;
-    for (unsigned k = 1; k < walks; ++k) {
-        const uint64_t target = first + static_cast<uint64_t>(static_cast<double>(span) * k / walks);
-        const auto place = std::lower_bound(layout.begin() + 1, layout.end(), target);
-        if (place != layout.end() && (bounds.empty() || *place > bounds.back())) bounds.push_back(*place);
-    }
-    std::vector<WalkShare> shares;
-    uint64_t begin = 0;
-    for (const uint64_t bound : bounds) {
-        shares.push_back({begin, bound});
-        begin = bound;
-    }
-    shares.push_back({begin, UINT64_MAX});
-    return shares;
-}
-
 // One share's walk and everything it delivers through.
 struct ShareWalk {
     ShareWalk(std::unique_ptr<CLibraryWalk> library, const std::atomic<bool> &stop, CItemOutput &shared,
@@ -94,8 +74,8 @@ uint64_t ReplayInOrder(std::vector<std::unique_ptr<ShareWalk>> &shares, CCommuni
 }
 
 unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries, const std::vector<uint64_t> &layout,
-                       CCommunicator &comm, CItemOutput &output, ExtractTally &tally) {
-    const std::vector<WalkShare> shares = SplitIntoShares(layout, static_cast<unsigned>(libraries.size()));
+                       const std::vector<WalkShare> &shares, CCommunicator &comm, CItemOutput &output,
+                       ExtractTally &tally) {
     std::atomic<bool> stop{false};
     CDeliveryOrder order(shares.size());
     std::vector<std::unique_ptr<ShareWalk>> walks;
@@ -133,6 +113,33 @@ unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries,
 
 }  // namespace
 
+std::vector<WalkShare> SplitIntoShares(const RebuiltLayout &layout, uint64_t archiveLength, unsigned walks) {
+    const std::vector<uint64_t> &starts = layout.dataStarts;
+    // Before each item, the work of the items before it; in doubles, since sizes claimed by
+    // damaged headers may add up past any integer.
+    std::vector<double> workBefore(starts.size() + 1, 0.0);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const uint64_t end = i + 1 < starts.size() ? starts[i + 1] : std::max(archiveLength, starts[i]);
+        const uint64_t unpacked = i < layout.unpackedSizes.size() ? layout.unpackedSizes[i] : 0;
+        workBefore[i + 1] = workBefore[i] + static_cast<double>(end - starts[i]) + static_cast<double>(unpacked);
+    }
+    std::vector<WalkShare> shares;
+    uint64_t begin = 0;
+    for (unsigned k = 1; k < walks && starts.size() > 1; ++k) {
+        // The item start nearest the target; an item of much work may lie across it.
+        const double target = workBefore.back() * k / walks;
+        const auto first = workBefore.begin() + 1, last = workBefore.end() - 1;
+        auto place = std::lower_bound(first, last, target);
+        if (place == last || (place != first && target - *(place - 1) < *place - target)) --place;
+        const uint64_t bound = starts[static_cast<size_t>(place - workBefore.begin())];
+        if (bound <= begin) continue;
+        shares.push_back({begin, bound});
+        begin = bound;
+    }
+    shares.push_back({begin, UINT64_MAX});
+    return shares;
+}
+
 unsigned ExtractWalks(const RebuiltLayout &layout) {
     const std::vector<uint64_t> &starts = layout.dataStarts;
     if (starts.size() < 2 || starts.back() - starts.front() < kSideBySideFrom) return 1;
@@ -167,7 +174,9 @@ unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
                           nullptr);
         return 1;
     }
-    return ExtractSideBySide(std::move(libraries), layout.dataStarts, comm, output, tally);
+    const std::vector<WalkShare> shares =
+        SplitIntoShares(layout, rebuilt.Length(), static_cast<unsigned>(libraries.size()));
+    return ExtractSideBySide(std::move(libraries), layout.dataStarts, shares, comm, output, tally);
 }
 
 }  // namespace zeko

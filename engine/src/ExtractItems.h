@@ -23,6 +23,11 @@ class CTempArchive;
 unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFile5 &archive, CItemOutput &output,
                   ExtractTally &tally, unsigned walks = 1);
 
+// The shares of that many walks side by side: of about equal work, counted as the bytes each
+// item is read from plus those it unpacks to (as its header says), split where an item's data
+// begins. Fewer where items are too few or too lopsided to give each walk a share.
+std::vector<WalkShare> SplitIntoShares(const RebuiltLayout &layout, uint64_t archiveLength, unsigned walks);
+
 // How many walks side by side suit an archive of this layout on this machine.
 unsigned ExtractWalks(const RebuiltLayout &layout);
 

@@ -310,6 +310,12 @@ SplitFlags FileHeadSplitFlags(std::span<const uint8_t> header) {
     return {(flags & kFileHeadSplitBefore) != 0, (flags & kFileHeadSplitAfter) != 0};
 }
 
+uint64_t FileHeadUnpackedSize(std::span<const uint8_t> header) {
+    const bool large = (Le16(header.data() + 3) & kFileHeadLarge) && header.size() >= kFileHeadFixedSize + 8;
+    const uint64_t high = large ? Le32(header.data() + kFileHeadFixedSize + 4) : 0;
+    return high << 32 | Le32(header.data() + 11);
+}
+
 std::u16string FileHeadRawName(std::span<const uint8_t> header) {
     const size_t start = kFileHeadFixedSize + (Le16(header.data() + 3) & kFileHeadLarge ? 8 : 0);
     const size_t size = std::min<size_t>(Le16(header.data() + 26), header.size() - std::min(start, header.size()));

@@ -121,6 +121,8 @@ struct SplitFlags {
     bool after;   // and goes on in the next one
 };
 SplitFlags FileHeadSplitFlags(std::span<const uint8_t> header);
+// The size a whole file header, as ReadFileHead accepted it, says its item unpacks to.
+uint64_t FileHeadUnpackedSize(std::span<const uint8_t> header);
 // The name field as stored, each byte one character: parts of one item carry the same.
 std::u16string FileHeadRawName(std::span<const uint8_t> header);
 

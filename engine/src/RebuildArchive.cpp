@@ -100,12 +100,20 @@ std::vector<const CItemSpan *> PartsOf(const ScanResult &scan, size_t first, con
     return parts;
 }
 
-bool IsSolidItem(const std::vector<uint8_t> &header, ArchiveFormat format) {
+// What the rebuilt archive's layout keeps of an item's header.
+struct ItemTraits {
+    bool solid = false;
+    uint64_t unpackedSize = 0;
+};
+
+ItemTraits TraitsOf(const std::vector<uint8_t> &header, ArchiveFormat format) {
     if (format == ArchiveFormat::Rar50) {
         nsRAR50::CHead50 head;
-        return nsRAR50::ParseHead(header, head) == HEAD_OK && (head.CompInfo & nsRAR50::kCompSolid);
+        if (nsRAR50::ParseHead(header, head) != HEAD_OK) return {};
+        return {(head.CompInfo & nsRAR50::kCompSolid) != 0, head.UnpSize};
     }
-    return header.size() >= 5 && (Le16(header.data() + 3) & kFileHeadSolid);
+    if (header.size() < kFileHeadFixedSize) return {};
+    return {(Le16(header.data() + 3) & kFileHeadSolid) != 0, FileHeadUnpackedSize(header)};
 }
 
 void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_t size) {
@@ -235,7 +243,9 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         if (scan.headers[i].Format != format) continue;
         if (comm.QueryAbort()) break;
         const std::vector<const CItemSpan *> parts = PartsOf(scan, i, volumes, headerBuffer);
-        layout.solidItems = layout.solidItems || IsSolidItem(headerBuffer, format);
+        const ItemTraits traits = TraitsOf(headerBuffer, format);
+        layout.solidItems = layout.solidItems || traits.solid;
+        layout.unpackedSizes.push_back(traits.unpackedSize);
         layout.dataStarts.push_back(WriteItem(volumes, parts, headerBuffer, target));
         // The parts after the first are written with it.
         i = static_cast<size_t>(parts.back() - scan.headers.data());

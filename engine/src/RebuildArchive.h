@@ -29,6 +29,8 @@ struct RebuiltLayout {
     // Where each written item's packed data starts in the rebuilt archive, in the order
     // written; one entry per item.
     std::vector<uint64_t> dataStarts;
+    // What each of those items says it unpacks to; one entry per item.
+    std::vector<uint64_t> unpackedSizes;
     // Whether an item is decoded from the items before it, whatever the main header says.
     bool solidItems = false;
 };

@@ -44,7 +44,9 @@ TEST(ExtractItems, AClaimThatSendsTheLibraryBackEndsTheWalk) {
     CRARFile5 archive(&comm);
     CItemOutput output(test::U16(out / "items"), comm);
     ExtractTally tally;
-    ExtractItems(rebuilt, RebuiltLayout{{firstData, secondData}}, archive, output, tally);
+    RebuiltLayout layout;
+    layout.dataStarts = {firstData, secondData};
+    ExtractItems(rebuilt, layout, archive, output, tally);
     const uint64_t listed = tally.listed;
 
     EXPECT_LT(log.abortQuestions, 100u) << "the walk ended by itself";

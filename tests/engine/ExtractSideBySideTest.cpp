@@ -4,9 +4,11 @@
 // order, and the same files under the same names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -233,6 +235,55 @@ TEST(ExtractSideBySide, EncryptedItemsWithoutThePasswordAreReportedAsInOrder) {
         TempDir work;
         fs::copy_file(corpus / name, work / "copy.rar");
         ExpectSameSideBySide(work / "copy.rar", "", {}, false);
+    }
+}
+
+TEST(ExtractSideBySide, SharesAreOfAboutEqualWorkReadAndUnpacked) {
+    struct Case {
+        const char *what;
+        std::vector<uint64_t> starts;
+        std::vector<uint64_t> unpacked;
+        uint64_t length;
+        unsigned walks;
+        std::optional<std::vector<uint64_t>> bounds;  // where each share after the first begins
+    };
+    const uint64_t most = UINT64_MAX;
+    const Case cases[] = {
+        {"stored items of one size", {10, 110, 210, 310}, {100, 100, 100, 100}, 410, 2, {{210}}},
+        {"stored items, three walks", {10, 110, 210, 310, 410, 510}, {100, 100, 100, 100, 100, 100}, 610, 3, {{210, 410}}},
+        {"no sizes known: the packed data alone", {10, 110, 210, 310}, {}, 410, 2, {{210}}},
+        // Two items that unpack to far more than the rest, both early in the packed data:
+        // split by packed size alone, one walk would decode both.
+        {"two large unpacked items", {10, 20, 30, 40, 50, 60, 70, 80}, {5, 1000, 5, 5, 1000, 5, 5, 5}, 1000, 2, {{50}}},
+        {"one item with all the work", {10, 20, 30}, {0, 1000000, 0}, 40, 3, {{20, 30}}},
+        {"a last item with most of the packed data", {10, 20, 30}, {0, 0, 0}, 1000, 2, {{30}}},
+        {"one item alone", {10}, {100}, 110, 2, {{}}},
+        {"fewer items than walks", {10, 20}, {100, 100}, 30, 4, {{20}}},
+        // Sizes claimed by damaged headers: any split will do, as long as it is one.
+        {"one item claiming the most there is", {10, 20, 30, 40}, {1, most, 1, 1}, 50, 2, std::nullopt},
+        {"every item claiming the most there is", {10, 20, 30, 40}, {most, most, most, most}, 50, 3, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RebuiltLayout layout;
+        layout.dataStarts = c.starts;
+        layout.unpackedSizes = c.unpacked;
+        const std::vector<WalkShare> shares = SplitIntoShares(layout, c.length, c.walks);
+        ASSERT_FALSE(shares.empty());
+        EXPECT_LE(shares.size(), c.walks);
+        EXPECT_EQ(shares.front().begin, 0u);
+        EXPECT_EQ(shares.back().end, UINT64_MAX);
+        std::vector<uint64_t> bounds;
+        for (size_t i = 1; i < shares.size(); ++i) {
+            EXPECT_EQ(shares[i].begin, shares[i - 1].end);
+            EXPECT_GT(shares[i].begin, shares[i - 1].begin);
+            EXPECT_NE(std::find(c.starts.begin() + 1, c.starts.end(), shares[i].begin), c.starts.end())
+                << "a share begins where an item's data begins";
+            bounds.push_back(shares[i].begin);
+        }
+        if (c.bounds) {
+            EXPECT_EQ(bounds, *c.bounds);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "FileEx.h"
 #include "MessageLog.h"
 #include "RARFile5.h"
+#include "Rar5Fixture.h"
 #include "RarFixture.h"
 #include "RebuildArchive.h"
 #include "RebuildTarget.h"
@@ -26,7 +27,8 @@ struct Rebuilt {
 
 // Scans source and rebuilds it with the given options. With inPlace the rebuild may leave the
 // archive in place on the source; it is written out afterwards, so that bytes holds it either way.
-Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions options, bool inPlace = false) {
+Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions options, bool inPlace = false,
+                ArchiveFormat format = ArchiveFormat::Rar15) {
     test::TempDir dir;
     test::WriteBytes(dir / sourceName, source);
     CFileEx file;
@@ -44,7 +46,7 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     size_t done = 0;
     const CSourceVolumes volumes(file, test::U16(dir / sourceName), false);
     CRebuildTarget written(target, inPlace ? &file : nullptr, archive.m_CopyBuffer);
-    result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), ArchiveFormat::Rar15, written, done);
+    result.layout = RebuildArchive(archive, volumes, scan, test::U16(dir / sourceName), format, written, done);
     result.inPlace = written.InPlace();
     if (result.inPlace) {
         EXPECT_EQ(target.GetLength(), 0u) << "nothing written while in place";
@@ -143,6 +145,22 @@ TEST(RebuildArchive, ATruncatedLastItemClaimsTheDataItCarries) {
     const Rebuilt rebuilt = Rebuild(cut, "a.rar", Options(true));
     EXPECT_EQ(rebuilt.bytes, expected) << "only the short item's header changes";
     EXPECT_EQ(rebuilt.layout.dataStarts, (std::vector<uint64_t>{archive.dataOffsets[0], archive.dataOffsets[1]}));
+}
+
+TEST(RebuildArchive, TheLayoutKeepsWhatEachItemSaysItUnpacksTo) {
+    test::FixtureItem claimsMore = test::PatternItem("more", 300, 2);
+    claimsMore.unpackedSize = 123456;
+    test::FixtureItem large = test::PatternItem("large", 200, 3);
+    large.largeSizes = true;
+    large.unpackedSize = (uint64_t{5} << 32) + 7;  // the high half counts
+    const auto archive = test::StoredArchive({test::PatternItem("one", 100, 1), claimsMore, large});
+    EXPECT_EQ(Rebuild(archive.bytes, "a.rar", Options(true)).layout.unpackedSizes,
+              (std::vector<uint64_t>{100, 123456, (uint64_t{5} << 32) + 7}));
+
+    const auto archive5 = test::Rar5StoredArchive(
+        {{"empty", {}}, {"some", Bytes(1000, 0x11)}, {"dir", {}, true}, {"more", Bytes(70000, 0x22)}});
+    EXPECT_EQ(Rebuild(archive5.bytes, "a.rar", Options(true), false, ArchiveFormat::Rar50).layout.unpackedSizes,
+              (std::vector<uint64_t>{0, 1000, 0, 70000}));
 }
 
 TEST(RebuildArchive, AnExaggeratedClaimDoesNotSwallowTheItemsBehindIt) {
