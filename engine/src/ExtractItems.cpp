@@ -32,7 +32,7 @@ struct ShareWalk {
           observer(order, index, output),
           tally(start) {}
 
-    void Run(const std::vector<uint64_t> &layout, WalkShare share) {
+    void Run(const RebuiltLayout &layout, WalkShare share) {
         std::exception_ptr failure;
         try {
             walk->Run(layout, share, comm, output, [this](ReportRow &&row) { journal.AddRow(std::move(row)); }, tally,
@@ -73,7 +73,7 @@ uint64_t ReplayInOrder(std::vector<std::unique_ptr<ShareWalk>> &shares, CCommuni
     return rows;
 }
 
-unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries, const std::vector<uint64_t> &layout,
+unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries, const RebuiltLayout &layout,
                        const std::vector<WalkShare> &shares, CCommunicator &comm, CItemOutput &output,
                        ExtractTally &tally) {
     std::atomic<bool> stop{false};
@@ -89,7 +89,7 @@ unsigned ExtractSideBySide(std::vector<std::unique_ptr<CLibraryWalk>> libraries,
     }
     uint64_t rows = 0;
     try {
-        rows = ReplayInOrder(walks, comm, stop, layout.size());
+        rows = ReplayInOrder(walks, comm, stop, layout.dataStarts.size());
     } catch (...) {
         // The walks still use what this frame owns.
         stop = true;
@@ -170,13 +170,13 @@ unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
         }
     }
     if (libraries.size() == 1) {
-        libraries[0]->Run(layout.dataStarts, {}, comm, output, [&comm](ReportRow &&row) { SendReportRow(comm, row); }, tally,
+        libraries[0]->Run(layout, {}, comm, output, [&comm](ReportRow &&row) { SendReportRow(comm, row); }, tally,
                           nullptr);
         return 1;
     }
     const std::vector<WalkShare> shares =
         SplitIntoShares(layout, rebuilt.Length(), static_cast<unsigned>(libraries.size()));
-    return ExtractSideBySide(std::move(libraries), layout.dataStarts, shares, comm, output, tally);
+    return ExtractSideBySide(std::move(libraries), layout, shares, comm, output, tally);
 }
 
 }  // namespace zeko

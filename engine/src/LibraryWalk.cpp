@@ -165,7 +165,7 @@ CLibraryWalk::~CLibraryWalk() {
     if (m_handle) unrar::RARCloseArchive(m_handle);
 }
 
-void CLibraryWalk::Run(const std::vector<uint64_t> &layout, WalkShare share, CCommunicator &comm, CItemOutput &output,
+void CLibraryWalk::Run(const RebuiltLayout &layout, WalkShare share, CCommunicator &comm, CItemOutput &output,
                        const RowSink &rows, ExtractTally &tally, CWalkObserver *observer) {
     if (!m_handle) return;
     const Utf8ThreadLocale utf8;
@@ -178,10 +178,10 @@ void CLibraryWalk::Run(const std::vector<uint64_t> &layout, WalkShare share, CCo
     header->CmtBuf = nullptr;
     header->RedirName = linkTarget.data();
     header->RedirNameSize = kLinkTargetCapacity;
-    // The rebuilt archive is ours: it holds layout.size() items and then its end, so no
-    // walk through it needs more reads than that. A library that stands still or goes back
-    // is repeating itself.
-    const uint64_t readLimit = layout.size() + 1;
+    // The rebuilt archive is ours: it holds its layout's items and then its end, so no walk
+    // through it needs more reads than that. A library that stands still or goes back is
+    // repeating itself.
+    const uint64_t readLimit = layout.dataStarts.size() + (layout.readsToEnd ? 1 : 0);
     uint64_t reads = 0;
     uint64_t lastPosition = 0;
     while (reads < readLimit && !comm.QueryAbort()) {
@@ -230,7 +230,7 @@ void CLibraryWalk::Run(const std::vector<uint64_t> &layout, WalkShare share, CCo
             context.unpackedSize = target.size();
             output.Write(reinterpret_cast<const uint8_t *>(target.data()), target.size());
             processed = unrar::RARProcessFileW(m_handle, unrar::RAR_TEST, nullptr, nullptr);
-        } else if (IsPlainLink(*header) && position && IsItemDataStart(layout, *position)) {
+        } else if (IsPlainLink(*header) && position && IsItemDataStart(layout.dataStarts, *position)) {
             processed = DeliverLinkTarget(*header, m_archiveFd, *position, output);
             unrar::RARProcessFileW(m_handle, unrar::RAR_SKIP, nullptr, nullptr);
         } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LibraryReadPosition.h"
+#include "RebuildArchive.h"
 
 namespace zeko {
 
@@ -61,8 +62,8 @@ public:
     // Lists every header of rebuilt, whose items' data start at the layout's positions,
     // and delivers the items of share into output, messages through comm and rows into
     // rows. Runs on the calling thread.
-    void Run(const std::vector<uint64_t> &layout, WalkShare share, CCommunicator &comm, CItemOutput &output,
-             const RowSink &rows, ExtractTally &tally, CWalkObserver *observer);
+    void Run(const RebuiltLayout &layout, WalkShare share, CCommunicator &comm, CItemOutput &output, const RowSink &rows,
+             ExtractTally &tally, CWalkObserver *observer);
 
     struct CallbackContext {
         CCommunicator *comm = nullptr;

@@ -161,7 +161,10 @@ uint64_t WriteItem(const CSourceVolumes &volumes, const std::vector<const CItemS
 
 // A set joined into one archive is no volume: its main header is written new, solid where
 // the options or the set's own main header say so.
-void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan, const std::u16string &sourcePath,
+// Returns whether the archive's items may be read from two archives, one after the other:
+// the archive is not solid, and a RAR 5.0 main header kept points to no quick-open record,
+// whose copies of the headers the library would read in place of the headers themselves.
+bool WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanResult &scan, const std::u16string &sourcePath,
                 ArchiveFormat format, std::vector<uint8_t> &buffer, CRebuildTarget &target) {
     const COptions &options = archive.m_Options;
     // Nor is the main header kept where the headers behind it were decrypted: it says they
@@ -172,10 +175,11 @@ void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanRes
         nsRAR50::CHead50 found;
         if (scan.mainHead50) {
             ReadHeader(*volumes.Volume(scan.mainHead50->Volume), scan.mainHead50->HeadPos, scan.mainHead50->HeadSize, buffer);
-            if (nsRAR50::ParseHead(buffer, found) != HEAD_OK) found = {};
+            const bool parsed = nsRAR50::ParseHead(buffer, found) == HEAD_OK;
+            if (!parsed) found = {};
             if (keepFound) {
                 target.Write(buffer.data(), buffer.size());
-                return;
+                return parsed && !(found.ArchiveFlags & nsRAR50::kArchiveSolid) && !(found.Flags & nsRAR50::kHeadExtra);
             }
         }
         uint64_t flags = 0;
@@ -185,17 +189,18 @@ void WriteStart(CRARFile5 &archive, const CSourceVolumes &volumes, const ScanRes
         }
         const auto main = nsRAR50::BuildMainHeader(flags);
         target.Write(main.data(), main.size());
-        return;
+        return !(flags & nsRAR50::kArchiveSolid);
     }
     target.Write(kMarkerBlock.data(), kMarkerBlock.size());
     if (scan.mainHead && keepFound) {
         ReadHeader(*volumes.Volume(0), scan.mainHead->HeadPos, scan.mainHead->HeadSize, buffer);
         target.Write(buffer.data(), buffer.size());
-        return;
+        return !(scan.mainHead->HeadFlags & kMainHeadSolid);
     }
     const bool solid = options.m_bRepairSolid || (volumes.IsSet() && scan.mainHead && (scan.mainHead->HeadFlags & kMainHeadSolid));
     const auto main = BuildMainHeader(MainHeaderFlags(options.m_bRepairVolume && !volumes.IsSet(), solid, sourcePath));
     target.Write(main.data(), main.size());
+    return !solid;
 }
 
 // Whether the library, reading source from position on, finds the end of the archive right
@@ -235,7 +240,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
                              size_t &itemsDone) {
     CCommunicator &comm = *archive.m_pComm;
     std::vector<uint8_t> headerBuffer;
-    WriteStart(archive, volumes, scan, sourcePath, format, headerBuffer, target);
+    const bool splittable = WriteStart(archive, volumes, scan, sourcePath, format, headerBuffer, target);
 
     const size_t count = scan.headers.size();
     RebuiltLayout layout;
@@ -246,12 +251,14 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         const ItemTraits traits = TraitsOf(headerBuffer, format);
         layout.solidItems = layout.solidItems || traits.solid;
         layout.unpackedSizes.push_back(traits.unpackedSize);
+        target.BeginItem(splittable && !layout.solidItems);
         layout.dataStarts.push_back(WriteItem(volumes, parts, headerBuffer, target));
         // The parts after the first are written with it.
         i = static_cast<size_t>(parts.back() - scan.headers.data());
         itemsDone += parts.size();
         comm.SetProgress(static_cast<uint8_t>(static_cast<double>(itemsDone) * 100.0 / static_cast<double>(count)));
     }
+    target.BeginItem(splittable && !layout.solidItems);
     if (format == ArchiveFormat::Rar50) {
         // The library reads a RAR 5.0 archive without its end too, but reports it as damaged.
         const auto end = nsRAR50::BuildEndHeader();
@@ -259,7 +266,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
     } else if (CFile *source = target.Source(); source && !EndsTheArchive(*source, target.Length())) {
         // Where the rebuilt archive ends, a source read in place must end too, or hold an
         // end block, for the library to stop where it would stop in a copy.
-        target.Materialize();
+        target.LeaveSource();
     }
     return layout;
 }

@@ -33,6 +33,10 @@ struct RebuiltLayout {
     std::vector<uint64_t> unpackedSizes;
     // Whether an item is decoded from the items before it, whatever the main header says.
     bool solidItems = false;
+    // Whether a walk reads on behind the last item, where it finds the archive's end; not
+    // so in the part of a split archive that the source holds, whose walk stops at its last
+    // item and leaves what follows to the next part.
+    bool readsToEnd = true;
 };
 
 // The rebuilt archives a scan calls for: one per format among the items found, in the order

@@ -14,6 +14,7 @@
 #include "RARFile5.h"
 #include "RebuildArchive.h"
 #include "RebuildTarget.h"
+#include "RebuiltPart.h"
 #include "RecoveryReport.h"
 #include "Scanner.h"
 #include "SourceFormat.h"
@@ -22,12 +23,6 @@
 
 namespace zeko {
 namespace {
-
-// One rebuilt archive and where its items' data lie; it never outlives the request.
-struct RebuiltPart {
-    CTempArchive file;
-    RebuiltLayout layout;
-};
 
 void BeginStage(CCommunicator &comm, uint32_t stage) {
     comm.Send(MSG_STAGE, &stage);
@@ -99,7 +94,7 @@ int32_t RepairArchive(const TOptionsStruct *options, CRARFile5 &archive, const s
                 CFile *inPlace = !volumes.IsSet() && CTempArchive::CanReadInPlace(source) ? &source : nullptr;
                 CRebuildTarget target(part.file.File(), inPlace, archive.m_CopyBuffer);
                 part.layout = RebuildArchive(archive, volumes, scan, sourcePath, format, target, itemsDone);
-                if (target.InPlace()) part.file.ReadInPlace(source, target.Length());
+                SettleRebuiltPart(rebuilt, target, source);
             }
             comm.SetProgress(100);
 

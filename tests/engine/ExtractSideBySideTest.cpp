@@ -24,6 +24,7 @@
 #include "RarFixture.h"
 #include "RebuildArchive.h"
 #include "RebuildTarget.h"
+#include "RebuiltPart.h"
 #include "Scanner.h"
 #include "SourceVolumes.h"
 #include "TempArchive.h"
@@ -37,7 +38,7 @@ namespace {
 
 struct Outcome {
     unsigned walks = 0;
-    bool readInPlace = false;
+    PlacedInPlace placed = PlacedInPlace::None;  // the most of one rebuilt archive read in place
     std::vector<std::string> messages;  // code and text of texts and report cells, the output directory as "OUT"
     std::map<std::string, std::string> files;  // relative path -> size and CRC, "<dir>" for directories
     uint64_t listed = 0;
@@ -70,7 +71,7 @@ std::map<std::string, std::string> FilesUnder(const fs::path &dir) {
 // given number of walks into out, which may already hold files. Unless inPlace, every
 // rebuilt archive is a copy.
 Outcome Extract(const fs::path &source, const std::string &password, unsigned walks, const fs::path &out,
-                bool inPlace = false) {
+                bool inPlace = false, bool keepMainHeader = false) {
     CFileEx file;
     EXPECT_TRUE(file.Open(U16(source), OpenMode::ReadDenyWrite, nullptr));
     MessageLog log;
@@ -78,32 +79,26 @@ Outcome Extract(const fs::path &source, const std::string &password, unsigned wa
     CRARFile5 archive(&comm);
     archive.m_Options.m_bEncrypted = !password.empty();
     archive.m_Options.m_strPassword = U16(password);
+    archive.m_Options.m_bRecreateMainHead = !keepMainHeader;
     ScanResult scan;
     const CSourceVolumes volumes(file, U16(source), false);
     volumes.Scan(comm, false, scan);
 
-    struct Part {
-        CTempArchive file;
-        RebuiltLayout layout;
-    };
-    std::list<Part> parts;
+    std::list<RebuiltPart> parts;
     size_t done = 0;
     Outcome outcome;
     for (const ArchiveFormat format : FormatsToRebuild(scan)) {
-        Part &part = parts.emplace_back();
+        RebuiltPart &part = parts.emplace_back();
         CFileFailure failure;
         EXPECT_TRUE(part.file.Create(u"", failure));
         CRebuildTarget target(part.file.File(), inPlace ? &file : nullptr, archive.m_CopyBuffer);
         part.layout = RebuildArchive(archive, volumes, scan, U16(source), format, target, done);
-        if (target.InPlace()) {
-            part.file.ReadInPlace(file, target.Length());
-            outcome.readInPlace = true;
-        }
+        outcome.placed = std::max(outcome.placed, SettleRebuiltPart(parts, target, file));
     }
     log.messages.clear();
     CItemOutput output(U16(out), comm);
     ExtractTally tally;
-    for (Part &part : parts) {
+    for (RebuiltPart &part : parts) {
         outcome.walks = std::max(outcome.walks, ExtractItems(part.file, part.layout, archive, output, tally, walks));
     }
     output.EndItem();
@@ -385,21 +380,22 @@ namespace {
 // Decodes source from a rebuilt copy, and where it is its own rebuilt archive from the source
 // in place with one walk and with two, and expects the same outcome. Returns whether the
 // source was read in place.
-bool ExpectSameInPlace(const fs::path &source, const std::string &password = "") {
+PlacedInPlace ExpectSameInPlace(const fs::path &source, const std::string &password = "", bool keepMainHeader = false) {
     TempDir work;
-    const Outcome copied = Extract(source, password, 1, work / "copy");
-    EXPECT_FALSE(copied.readInPlace);
-    bool readInPlace = false;
+    const Outcome copied = Extract(source, password, 1, work / "copy", false, keepMainHeader);
+    EXPECT_EQ(copied.placed, PlacedInPlace::None);
+    PlacedInPlace placed = PlacedInPlace::None;
     for (const unsigned walks : {1u, 2u}) {
         SCOPED_TRACE("in place, walks " + std::to_string(walks));
-        const Outcome read = Extract(source, password, walks, work / ("in-place" + std::to_string(walks)), true);
+        const Outcome read =
+            Extract(source, password, walks, work / ("in-place" + std::to_string(walks)), true, keepMainHeader);
         EXPECT_EQ(read.messages, copied.messages);
         EXPECT_EQ(read.files, copied.files);
         EXPECT_EQ(read.listed, copied.listed);
         EXPECT_EQ(read.reads, copied.reads);
-        readInPlace = read.readInPlace;
+        placed = read.placed;
     }
-    return readInPlace;
+    return placed;
 }
 
 Bytes WithFlags(Bytes block, uint16_t flags) {
@@ -426,7 +422,9 @@ TEST(RebuildInPlace, CorpusArchivesReadInPlaceComeOutAsFromACopy) {
             const fs::path copy = work / entry.path().filename();
             fs::copy_file(entry.path(), copy);
             const auto password = passwords.find(entry.path().filename().string());
-            if (ExpectSameInPlace(copy, password == passwords.end() ? "" : password->second)) inPlace.insert(name);
+            if (ExpectSameInPlace(copy, password == passwords.end() ? "" : password->second) == PlacedInPlace::Whole) {
+                inPlace.insert(name);
+            }
         }
     }
     // The corpus's RAR 5.0 archives point to a quick-open record behind their last item,
@@ -438,7 +436,7 @@ TEST(RebuildInPlace, CorpusArchivesReadInPlaceComeOutAsFromACopy) {
     }
 }
 
-TEST(RebuildInPlace, OnlyASourceThatIsItsOwnRebuiltArchiveIsReadInPlace) {
+TEST(RebuildInPlace, TheSourceIsReadInPlaceAsFarAsItIsItsOwnRebuiltArchive) {
     std::vector<FixtureItem> items;
     for (uint32_t i = 0; i < 6; ++i) items.push_back(PatternItem("item" + std::to_string(i) + ".bin", 5000 + 3000 * i, i + 1));
     const FixtureArchive withEnd = StoredArchive(items);
@@ -455,34 +453,46 @@ TEST(RebuildInPlace, OnlyASourceThatIsItsOwnRebuiltArchiveIsReadInPlace) {
     std::vector<Rar5Item> items5;
     for (uint32_t i = 0; i < 6; ++i) items5.push_back({"item" + std::to_string(i) + ".bin", RandomBytes(4000 + 2500 * i, i + 9)});
     const FixtureArchive rar5 = Rar5StoredArchive(items5);
+    const FixtureArchive located = Rar5StoredArchive(items5, {.quickOpenCache = true, .locator = true});
 
+    using enum PlacedInPlace;
     struct Case {
         const char *what;
         Bytes bytes;
-        bool inPlace;
+        PlacedInPlace placed;
+        bool keepMainHeader = false;
     };
+    // Split where the rebuilt archive stops agreeing: the source holds the items before.
     const Case cases[] = {
-        {"an intact archive with its end block", withEnd.bytes, true},
-        {"an intact archive that just ends", withoutEnd.bytes, true},
-        {"bytes behind the end block", joined(withEnd.bytes, RandomBytes(3000, 5)), true},
-        {"damaged data of a stored item", changed(withEnd.bytes, withEnd.dataOffsets[2] + 100), true},
-        {"bytes behind the last item", joined(withoutEnd.bytes, RandomBytes(3000, 5)), false},
-        {"an end block that points to a next volume", joined(withoutEnd.bytes, WithFlags(endBlock, nsRARDefs5::kEndArcNextVolume)), false},
-        {"an end block with a broken CRC", joined(withoutEnd.bytes, changed(endBlock, 0)), false},
-        {"a broken header", changed(withEnd.bytes, withEnd.headerOffsets[3] + 2), false},
-        {"a cut last item", Bytes(withEnd.bytes.begin(), withEnd.bytes.begin() + withEnd.dataOffsets[5] + 10), false},
-        {"bytes before the archive", joined(RandomBytes(700, 3), withEnd.bytes), false},
-        {"an intact RAR 5.0 archive", rar5.bytes, true},
-        {"bytes behind a RAR 5.0 end header", joined(rar5.bytes, RandomBytes(3000, 5)), true},
-        {"a RAR 5.0 archive without its end header", Rar5StoredArchive(items5, {.endHeader = false}).bytes, false},
-        {"a RAR 5.0 archive with a broken header", changed(rar5.bytes, rar5.headerOffsets[2] + 1), false},
-        {"two formats in one source", joined(withEnd.bytes, rar5.bytes), true},
+        {"an intact archive with its end block", withEnd.bytes, Whole},
+        {"an intact archive that just ends", withoutEnd.bytes, Whole},
+        {"bytes behind the end block", joined(withEnd.bytes, RandomBytes(3000, 5)), Whole},
+        {"damaged data of a stored item", changed(withEnd.bytes, withEnd.dataOffsets[2] + 100), Whole},
+        {"bytes behind the last item", joined(withoutEnd.bytes, RandomBytes(3000, 5)), Partly},
+        {"an end block that points to a next volume", joined(withoutEnd.bytes, WithFlags(endBlock, nsRARDefs5::kEndArcNextVolume)), Partly},
+        {"an end block with a broken CRC", joined(withoutEnd.bytes, changed(endBlock, 0)), Partly},
+        {"a broken header", changed(withEnd.bytes, withEnd.headerOffsets[3] + 2), Partly},
+        {"a broken first header", changed(withEnd.bytes, withEnd.headerOffsets[0] + 2), None},
+        {"a cut last item", Bytes(withEnd.bytes.begin(), withEnd.bytes.begin() + withEnd.dataOffsets[5] + 10), Partly},
+        {"bytes before the archive", joined(RandomBytes(700, 3), withEnd.bytes), None},
+        {"an intact RAR 5.0 archive", rar5.bytes, Whole},
+        {"bytes behind a RAR 5.0 end header", joined(rar5.bytes, RandomBytes(3000, 5)), Whole},
+        {"a RAR 5.0 archive without its end header", Rar5StoredArchive(items5, {.endHeader = false}).bytes, Partly},
+        {"a RAR 5.0 archive with a broken header", changed(rar5.bytes, rar5.headerOffsets[2] + 1), Partly},
+        {"a cut last RAR 5.0 item", Bytes(rar5.bytes.begin(), rar5.bytes.begin() + rar5.dataOffsets[5] + 10), Partly},
+        // Kept, a main header that points to a quick-open record would have the library take
+        // headers from the record instead of the source.
+        {"a RAR 5.0 archive pointing to its quick-open record", located.bytes, None, true},
+        {"the same, its last item cut", Bytes(located.bytes.begin(), located.bytes.begin() + located.dataOffsets[5] + 10), None, true},
+        {"a quick-open record nothing points to", Rar5StoredArchive(items5, {.quickOpenCache = true}).bytes, Partly, true},
+        {"a cut last RAR 5.0 item, its main header kept", Bytes(rar5.bytes.begin(), rar5.bytes.begin() + rar5.dataOffsets[5] + 10), Partly, true},
+        {"two formats in one source", joined(withEnd.bytes, rar5.bytes), Whole},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir work;
         WriteBytes(work / "source.rar", c.bytes);
-        EXPECT_EQ(ExpectSameInPlace(work / "source.rar"), c.inPlace);
+        EXPECT_EQ(ExpectSameInPlace(work / "source.rar", "", c.keepMainHeader), c.placed);
         EXPECT_EQ(ReadBytes(work / "source.rar"), c.bytes) << "the source is never written";
     }
 }

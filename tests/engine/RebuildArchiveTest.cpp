@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Communicator.h"
 #include "FileEx.h"
 #include "MessageLog.h"
+#include "RARDefs5.h"
 #include "RARFile5.h"
 #include "Rar5Fixture.h"
 #include "RarFixture.h"
@@ -10,6 +13,7 @@
 #include "RebuildTarget.h"
 #include "Scanner.h"
 #include "SourceVolumes.h"
+#include "TempArchive.h"
 #include "TestFiles.h"
 
 using namespace zeko;
@@ -20,6 +24,8 @@ namespace {
 struct Rebuilt {
     Bytes bytes;
     bool inPlace = false;  // the whole archive agreed with the source and was never written
+    std::optional<CRebuildTarget::Split> split;
+    uint64_t writtenWhileSplit = 0;  // what the file held of a split archive
     uint64_t items;
     RebuiltLayout layout;
     std::vector<uint64_t> progress;
@@ -41,8 +47,10 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     ScanArchive(file, comm, false, scan);
     log.messages.clear();
     Rebuilt result;
-    CFile target;
-    EXPECT_TRUE(target.Open(test::U16(dir / "rebuilt"), OpenMode::WriteTruncate, nullptr));
+    CTempArchive rebuilt;
+    CFileFailure failure;
+    EXPECT_TRUE(rebuilt.Create(test::U16(dir.Path()), failure));
+    CFile &target = rebuilt.File();
     size_t done = 0;
     const CSourceVolumes volumes(file, test::U16(dir / sourceName), false);
     CRebuildTarget written(target, inPlace ? &file : nullptr, archive.m_CopyBuffer);
@@ -50,11 +58,13 @@ Rebuilt Rebuild(const Bytes &source, const std::string &sourceName, COptions opt
     result.inPlace = written.InPlace();
     if (result.inPlace) {
         EXPECT_EQ(target.GetLength(), 0u) << "nothing written while in place";
-        written.Materialize();
     }
+    result.split = written.SplitAt();
+    result.writtenWhileSplit = result.split ? target.GetLength() : 0;
+    // A split archive is joined again, so that bytes holds it whole either way.
+    written.Materialize();
     result.items = result.layout.dataStarts.size();
-    target.Close();
-    result.bytes = test::ReadBytes(dir / "rebuilt");
+    result.bytes = test::ReadBytes(test::U8(rebuilt.ReaderPath()));
     result.progress = log.Progress();
     return result;
 }
@@ -199,27 +209,45 @@ TEST(RebuildArchive, ASourceThatStopsAgreeingGivesTheArchiveAWriteGives) {
     // Locked, with a comment area: kept only when the main header is not to be recreated.
     const Bytes foundMain = Concat(Concat(test::MarkerBlock(), test::MainHeader(0x0004, Bytes{9, 8, 7, 6})),
                                    Bytes(withoutEnd.bytes.begin() + 20, withoutEnd.bytes.end()));
+    Bytes brokenFirstHeader = archive.bytes;
+    brokenFirstHeader[archive.headerOffsets[0] + 2] ^= 0x5A;
+    test::FixtureItem second = test::PatternItem("two", 3000, 2);
+    second.extraFlags = nsRARDefs5::kFileHeadSolid;
+    const auto solid = test::StoredArchive({test::PatternItem("one", 1000, 1), second}, {.endBlock = false});
+    const uint64_t start = archive.headerOffsets[0];
+    const uint64_t none = 0;
     struct Case {
         const char *what;
         Bytes source;
         COptions options;
         bool inPlace;
+        uint64_t splitAt;  // where the source stops holding the archive in place, if it is split
     };
     const Case cases[] = {
-        {"intact", archive.bytes, Options(true), true},
-        {"intact, no end block", withoutEnd.bytes, Options(true), true},
-        {"a found main header kept", foundMain, Options(false), true},
-        {"a found main header replaced", foundMain, Options(true), false},
-        {"a broken header", brokenHeader, Options(true), false},
-        {"the last item cut", Bytes(archive.bytes.begin(), archive.bytes.begin() + archive.dataOffsets[2] + 500), Options(true), false},
-        {"garbage before", Concat(Bytes(300, 0x42), archive.bytes), Options(true), false},
-        {"garbage after the last item", Concat(withoutEnd.bytes, Bytes(300, 0x42)), Options(true), false},
+        {"intact", archive.bytes, Options(true), true, none},
+        {"intact, no end block", withoutEnd.bytes, Options(true), true, none},
+        {"a found main header kept", foundMain, Options(false), true, none},
+        {"a found main header replaced", foundMain, Options(true), false, none},
+        {"a broken header", brokenHeader, Options(true), false, archive.headerOffsets[1]},
+        {"the first header broken", brokenFirstHeader, Options(true), false, none},
+        {"the last item cut", Bytes(archive.bytes.begin(), archive.bytes.begin() + archive.dataOffsets[2] + 500), Options(true),
+         false, archive.headerOffsets[2]},
+        {"garbage before", Concat(Bytes(300, 0x42), archive.bytes), Options(true), false, none},
+        {"garbage after the last item", Concat(withoutEnd.bytes, Bytes(300, 0x42)), Options(true), false,
+         withoutEnd.bytes.size()},
+        {"solid items are never split", Concat(solid.bytes, Bytes(300, 0x42)), Options(true), false, none},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const Rebuilt written = Rebuild(c.source, "a.rar", c.options);
         const Rebuilt compared = Rebuild(c.source, "a.rar", c.options, true);
         EXPECT_EQ(compared.inPlace, c.inPlace);
+        EXPECT_EQ(compared.split ? compared.split->end : none, c.splitAt);
+        if (compared.split) {
+            EXPECT_EQ(compared.split->startLength, start);
+            EXPECT_EQ(compared.writtenWhileSplit, start + compared.bytes.size() - compared.split->end)
+                << "the file holds the archive's start and what follows the split, no more";
+        }
         EXPECT_EQ(compared.bytes, written.bytes);
         EXPECT_EQ(compared.layout.dataStarts, written.layout.dataStarts);
         if (compared.inPlace) {

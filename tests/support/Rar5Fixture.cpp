@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <optional>
+#include <utility>
+
 namespace zeko::test {
 namespace {
 
@@ -54,19 +57,54 @@ Bytes Rar5FileHeader(const Rar5Item &item, const uint64_t *dataSizeOverride) {
     return FileOrService(2, item, dataSizeOverride ? *dataSizeOverride : item.data.size());
 }
 
+namespace {
+
+// A main header without archive flags; with a locator record that says how far behind the
+// header's start the quick-open record lies.
+Bytes Rar5MainHeader(std::optional<uint64_t> quickOpenDistance) {
+    if (!quickOpenDistance) return Sealed({1, 0, 0});
+    Bytes record = {1, 0x01};  // locator, quick-open offset present
+    Append(record, Vint(*quickOpenDistance));
+    Bytes extra = Vint(record.size());
+    Append(extra, record);
+    Bytes fields = {1, 0x01};  // main header with an extra area
+    Append(fields, Vint(extra.size()));
+    fields.push_back(0);  // archive flags
+    Append(fields, extra);
+    return Sealed(fields);
+}
+
+}  // namespace
+
 FixtureArchive Rar5StoredArchive(const std::vector<Rar5Item> &items, Rar5Layout layout) {
-    FixtureArchive archive;
-    archive.bytes.assign(std::begin(kSignature), std::end(kSignature));
-    Append(archive.bytes, Sealed({1, 0, 0}));  // main header, no flags
+    Bytes body;
+    std::vector<uint64_t> headers, data;
     Bytes copies;
     for (const Rar5Item &item : items) {
         const Bytes header = Rar5FileHeader(item);
-        archive.headerOffsets.push_back(archive.bytes.size());
-        Append(archive.bytes, header);
-        archive.dataOffsets.push_back(archive.bytes.size());
-        Append(archive.bytes, item.data);
+        headers.push_back(body.size());
+        Append(body, header);
+        data.push_back(body.size());
+        Append(body, item.data);
         Append(copies, header);
     }
+    // The locator's distance takes more bytes as it grows; settle the header's size first.
+    Bytes main = Rar5MainHeader(std::nullopt);
+    if (layout.quickOpenCache && layout.locator) {
+        size_t size = 0;
+        do {
+            main = Rar5MainHeader(size + body.size());
+        } while (std::exchange(size, main.size()) != main.size());
+    }
+    FixtureArchive archive;
+    archive.bytes.assign(std::begin(kSignature), std::end(kSignature));
+    Append(archive.bytes, main);
+    const uint64_t start = archive.bytes.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+        archive.headerOffsets.push_back(start + headers[i]);
+        archive.dataOffsets.push_back(start + data[i]);
+    }
+    Append(archive.bytes, body);
     if (layout.quickOpenCache) {
         Rar5Item cache{"QO", copies, false};
         Append(archive.bytes, FileOrService(3, cache, copies.size()));

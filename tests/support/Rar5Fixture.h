@@ -17,6 +17,7 @@ struct Rar5Item {
 
 struct Rar5Layout {
     bool quickOpenCache = false;  // a "QO" service header whose data copies every file header
+    bool locator = false;         // with the cache: the main header points to it, as RAR 5 writes
     bool endHeader = true;
 };
 
