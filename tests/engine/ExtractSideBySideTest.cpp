@@ -1,7 +1,7 @@
 // Several handles of the library decoding shares of one rebuilt archive side by side, and the
-// library reading an intact source in place of a rebuilt copy, must give exactly what one
-// handle walking the copy in order gives: the same messages and report rows in the same
-// order, and the same files under the same names.
+// library reading the source in place of a rebuilt copy, whole or up to where the rebuilt
+// archive was split, must give exactly what one handle walking the copy in order gives: the
+// same messages and report rows in the same order, and the same files under the same names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
