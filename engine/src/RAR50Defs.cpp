@@ -211,6 +211,20 @@ HeadResult ReadHead(CFileEx &source, CHead50 &head) {
     return result;
 }
 
+bool HasEncryptionRecord(std::span<const uint8_t> header, const CHead50 &head) {
+    constexpr uint64_t kEncryptionRecord = 0x01;
+    if (head.ExtraSize > head.HeadSize || head.HeadSize > header.size()) return true;
+    std::span<const uint8_t> extra = header.subspan(head.HeadSize - head.ExtraSize, head.ExtraSize);
+    while (!extra.empty()) {
+        uint64_t size = 0, type = 0;
+        const size_t sizeLength = ReadVint(extra, size);
+        if (sizeLength == 0 || size == 0 || size > extra.size() - sizeLength) return true;
+        if (ReadVint(extra.subspan(sizeLength, size), type) == 0 || type == kEncryptionRecord) return true;
+        extra = extra.subspan(sizeLength + size);
+    }
+    return false;
+}
+
 void RewriteDataSize(std::span<uint8_t> header, uint64_t dataSize) {
     uint64_t value = 0;
     size_t at = 4;

@@ -39,6 +39,7 @@ constexpr uint64_t kHeadSplitBefore = 0x0008;
 constexpr uint64_t kHeadSplitAfter = 0x0010;
 // In a file header's compression information: decoded from the items before it.
 constexpr uint64_t kCompSolid = 0x0040;
+constexpr uint64_t kCompMethod = 0x0380;  // 0: stored
 constexpr uint64_t kKnownHeadFlags = 0x007F;
 
 // File and service headers.
@@ -90,6 +91,9 @@ struct CHead50 {
 // the last. Returns the bytes it took, or 0 when it does not end within the bytes given or
 // within ten bytes.
 size_t ReadVint(std::span<const uint8_t> bytes, uint64_t &value);
+// Whether a whole file header, as ParseHead read it into head, carries an encryption record
+// in its extra area; one that cannot be read through counts as one.
+bool HasEncryptionRecord(std::span<const uint8_t> header, const CHead50 &head);
 
 // The cheap first tests for a file or service header at a place whose next
 // kQuickTestBytes bytes are given: a header size that fits, known flags and known file

@@ -32,6 +32,7 @@ constexpr uint16_t kEndArcNextVolume = 0x0001;
 
 constexpr uint16_t kFileHeadSplitBefore = 0x0001;
 constexpr uint16_t kFileHeadSplitAfter = 0x0002;
+constexpr uint16_t kFileHeadEncrypted = 0x0004;
 constexpr uint16_t kFileHeadSolid = 0x0010;  // decoded from the items before it
 constexpr uint16_t kFileHeadComment = 0x0008;  // RAR 1.5-2.x: a comment block inside the header
 constexpr uint16_t kFileHeadLarge = 0x0100;
@@ -46,6 +47,8 @@ constexpr size_t kMainHeadSize = 13;
 constexpr size_t kEndArcHeadMinSize = 7;
 constexpr size_t kEndArcHeadMaxSize = 7 + 4 + 2 + 7;
 constexpr size_t kFileHeadFixedSize = 32;
+constexpr size_t kFileHeadMethodAt = 25;
+constexpr uint8_t kFileHeadStoredMethod = 0x30;
 constexpr size_t kMaxNameBytes = 8191;
 constexpr size_t kMaxSingleByteName = 2047;
 constexpr size_t kUnicodeNameCapacity = 2048;

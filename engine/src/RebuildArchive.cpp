@@ -100,9 +100,10 @@ std::vector<const CItemSpan *> PartsOf(const ScanResult &scan, size_t first, con
     return parts;
 }
 
-// What the rebuilt archive's layout keeps of an item's header.
+// What the rebuild needs to know of an item's header.
 struct ItemTraits {
     bool solid = false;
+    bool plain = false;  // stored and not encrypted: the library copies its data as it reads it
     uint64_t unpackedSize = 0;
 };
 
@@ -110,10 +111,13 @@ ItemTraits TraitsOf(const std::vector<uint8_t> &header, ArchiveFormat format) {
     if (format == ArchiveFormat::Rar50) {
         nsRAR50::CHead50 head;
         if (nsRAR50::ParseHead(header, head) != HEAD_OK) return {};
-        return {(head.CompInfo & nsRAR50::kCompSolid) != 0, head.UnpSize};
+        return {(head.CompInfo & nsRAR50::kCompSolid) != 0,
+                (head.CompInfo & nsRAR50::kCompMethod) == 0 && !nsRAR50::HasEncryptionRecord(header, head), head.UnpSize};
     }
     if (header.size() < kFileHeadFixedSize) return {};
-    return {(Le16(header.data() + 3) & kFileHeadSolid) != 0, FileHeadUnpackedSize(header)};
+    const uint16_t flags = Le16(header.data() + 3);
+    return {(flags & kFileHeadSolid) != 0,
+            header[kFileHeadMethodAt] == kFileHeadStoredMethod && !(flags & kFileHeadEncrypted), FileHeadUnpackedSize(header)};
 }
 
 void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_t size) {
@@ -129,9 +133,14 @@ void ClaimPackedSize(std::vector<uint8_t> &header, ArchiveFormat format, uint64_
 // the whole item, without its split marks, then the data of every part in order. An item
 // whose data runs short gets its header back with the size it carries, so that the library
 // finds the next item right behind it rather than inside its claim. header is the last
-// part's, as PartsOf left it. Returns where the item's data starts in target.
-uint64_t WriteItem(const CSourceVolumes &volumes, const std::vector<const CItemSpan *> &parts,
-                   std::vector<uint8_t> &header, CRebuildTarget &target) {
+// part's, as PartsOf left it.
+struct WrittenItem {
+    uint64_t dataStart;  // in target
+    bool cut;            // its data ran short
+};
+
+WrittenItem WriteItem(const CSourceVolumes &volumes, const std::vector<const CItemSpan *> &parts,
+                      std::vector<uint8_t> &header, CRebuildTarget &target) {
     const ArchiveFormat format = parts.back()->Format;
     uint64_t claimed = 0;
     for (const CItemSpan *part : parts) claimed += part->FullPackSize;
@@ -156,7 +165,7 @@ uint64_t WriteItem(const CSourceVolumes &volumes, const std::vector<const CItemS
         target.Write(header.data(), header.size());
         target.SeekToEnd();
     }
-    return headerAt + header.size();
+    return {headerAt + header.size(), copied != claimed};
 }
 
 // A set joined into one archive is no volume: its main header is written new, solid where
@@ -252,7 +261,14 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         layout.solidItems = layout.solidItems || traits.solid;
         layout.unpackedSizes.push_back(traits.unpackedSize);
         target.BeginItem(splittable && !layout.solidItems);
-        layout.dataStarts.push_back(WriteItem(volumes, parts, headerBuffer, target));
+        const WrittenItem written = WriteItem(volumes, parts, headerBuffer, target);
+        layout.dataStarts.push_back(written.dataStart);
+        if (written.cut && !traits.plain) {
+            // The decoder reads past the end of cut data into whatever its buffer held before,
+            // which only a library that decoded every item before it in order holds alike.
+            layout.cutDecodedItems = true;
+            target.KeepWhole();
+        }
         // The parts after the first are written with it.
         i = static_cast<size_t>(parts.back() - scan.headers.data());
         itemsDone += parts.size();

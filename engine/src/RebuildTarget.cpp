@@ -60,6 +60,10 @@ void CRebuildTarget::BeginItem(bool splittable) {
     if (m_split && !splittable) Join();
 }
 
+void CRebuildTarget::KeepWhole() {
+    if (m_split) Join();
+}
+
 void CRebuildTarget::LeaveSource() {
     if (!m_source) return;
     if (!m_splittable || !m_firstItem || m_itemStart <= *m_firstItem) {

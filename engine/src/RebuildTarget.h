@@ -54,6 +54,10 @@ public:
     };
     const std::optional<Split> &SplitAt() const { return m_split; }
 
+    // Says that the items written since the last split may not be read from an archive of
+    // their own: joins a split archive again; a later item may split it anew.
+    void KeepWhole();
+
     // Stops reading the archive from the source from here on: splits it at the item begun
     // last where it may, else makes it a file of its own.
     void LeaveSource();

@@ -19,13 +19,15 @@ PlacedInPlace SettleRebuiltPart(std::list<RebuiltPart> &parts, const CRebuildTar
     RebuiltPart &front = *parts.emplace(std::prev(parts.end()));
     front.file.ReadInPlace(source, split->end);
     RebuiltLayout &rest = part.layout;
+    // An item without data that ends at the split starts its data there too.
     const auto before = static_cast<size_t>(
-        std::lower_bound(rest.dataStarts.begin(), rest.dataStarts.end(), split->end) - rest.dataStarts.begin());
+        std::upper_bound(rest.dataStarts.begin(), rest.dataStarts.end(), split->end) - rest.dataStarts.begin());
     const size_t sizesBefore = std::min(before, rest.unpackedSizes.size());
     front.layout.dataStarts.assign(rest.dataStarts.begin(), rest.dataStarts.begin() + static_cast<std::ptrdiff_t>(before));
     front.layout.unpackedSizes.assign(rest.unpackedSizes.begin(),
                                       rest.unpackedSizes.begin() + static_cast<std::ptrdiff_t>(sizesBefore));
     front.layout.solidItems = rest.solidItems;
+    front.layout.cutDecodedItems = rest.cutDecodedItems;
     front.layout.readsToEnd = false;
     rest.dataStarts.erase(rest.dataStarts.begin(), rest.dataStarts.begin() + static_cast<std::ptrdiff_t>(before));
     rest.unpackedSizes.erase(rest.unpackedSizes.begin(), rest.unpackedSizes.begin() + static_cast<std::ptrdiff_t>(sizesBefore));

@@ -166,10 +166,16 @@ TEST(ExtractSideBySide, CorpusArchivesComeOutAsInOrder) {
     }
 }
 
+namespace {
+PlacedInPlace ExpectSameInPlace(const fs::path &source, const std::string &password = "", bool keepMainHeader = false);
+}  // namespace
+
 TEST(ExtractSideBySide, DamagedCompressedDataComesOutAsInOrder) {
     ZEKO_REQUIRE_CORPUS(corpus);
     // Broken compressed data leaves the library wherever its decoder gave up; the shares
-    // after it must still agree with the walk that went through it.
+    // after it must still agree with the walk that went through it. Cut data leaves the
+    // decoder reading what its buffer held before, which only that walk holds; so does a
+    // source read in place, split before the cut item.
     for (const char *name : {"intact/rar_compress_normal.rar", "intact/rar_compress_best.rar", "intact/rar3-subdirs.rar",
                              "intact/rar_multi_lzss_blocks.rar", "intact/rar_filter.rar", "rar5/r5_normal.rar",
                              "rar5/r5_best.rar", "rar5/r5_blake2.rar"}) {
@@ -184,6 +190,12 @@ TEST(ExtractSideBySide, DamagedCompressedDataComesOutAsInOrder) {
             WriteBytes(work / "damaged.rar", bytes);
             ExpectSameSideBySide(work / "damaged.rar", "", {}, false);
         }
+        SCOPED_TRACE(std::string(name) + " cut");
+        TempDir work;
+        const Bytes whole = ReadBytes(original);
+        WriteBytes(work / "cut.rar", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 9 / 10)));
+        ExpectSameSideBySide(work / "cut.rar", "", {}, false);
+        ExpectSameInPlace(work / "cut.rar");
     }
 }
 
@@ -380,7 +392,7 @@ namespace {
 // Decodes source from a rebuilt copy, and where it is its own rebuilt archive from the source
 // in place with one walk and with two, and expects the same outcome. Returns whether the
 // source was read in place.
-PlacedInPlace ExpectSameInPlace(const fs::path &source, const std::string &password = "", bool keepMainHeader = false) {
+PlacedInPlace ExpectSameInPlace(const fs::path &source, const std::string &password, bool keepMainHeader) {
     TempDir work;
     const Outcome copied = Extract(source, password, 1, work / "copy", false, keepMainHeader);
     EXPECT_EQ(copied.placed, PlacedInPlace::None);
@@ -441,6 +453,9 @@ TEST(RebuildInPlace, TheSourceIsReadInPlaceAsFarAsItIsItsOwnRebuiltArchive) {
     for (uint32_t i = 0; i < 6; ++i) items.push_back(PatternItem("item" + std::to_string(i) + ".bin", 5000 + 3000 * i, i + 1));
     const FixtureArchive withEnd = StoredArchive(items);
     const FixtureArchive withoutEnd = StoredArchive(items, {.endBlock = false});
+    std::vector<FixtureItem> emptyLast = items;
+    emptyLast.push_back(PatternItem("empty", 0, 9));
+    const FixtureArchive endsEmpty = StoredArchive(emptyLast, {.endBlock = false});
     const Bytes endBlock = EndOfArchiveBlock();
     const auto joined = [](Bytes a, const Bytes &b) {
         a.insert(a.end(), b.begin(), b.end());
@@ -469,6 +484,7 @@ TEST(RebuildInPlace, TheSourceIsReadInPlaceAsFarAsItIsItsOwnRebuiltArchive) {
         {"bytes behind the end block", joined(withEnd.bytes, RandomBytes(3000, 5)), Whole},
         {"damaged data of a stored item", changed(withEnd.bytes, withEnd.dataOffsets[2] + 100), Whole},
         {"bytes behind the last item", joined(withoutEnd.bytes, RandomBytes(3000, 5)), Partly},
+        {"bytes behind an empty last item", joined(endsEmpty.bytes, RandomBytes(3000, 5)), Partly},
         {"an end block that points to a next volume", joined(withoutEnd.bytes, WithFlags(endBlock, nsRARDefs5::kEndArcNextVolume)), Partly},
         {"an end block with a broken CRC", joined(withoutEnd.bytes, changed(endBlock, 0)), Partly},
         {"a broken header", changed(withEnd.bytes, withEnd.headerOffsets[3] + 2), Partly},

@@ -155,3 +155,34 @@ TEST(Rar50Head, BuiltMainAndEndHeaders) {
     ASSERT_EQ(ParseHead(end, head), nsRARDefs5::HEAD_OK);
     EXPECT_EQ(head.Type, kEndHead);
 }
+
+TEST(Rar50Head, AnEncryptionRecordInTheExtraArea) {
+    // A stored file header with the extra area given.
+    const auto withExtra = [](const Bytes &extra) {
+        Bytes fields = {2, 0x01 | 0x02};
+        const Bytes extraSize = test::Vint(extra.size());
+        fields.insert(fields.end(), extraSize.begin(), extraSize.end());
+        fields.insert(fields.end(), {10, 0, 10, 0x20, 0, 1, 1, 'a'});  // data size, flags, sizes, method, host, name
+        fields.insert(fields.end(), extra.begin(), extra.end());
+        return Sealed(fields);
+    };
+    struct Case {
+        const char *what;
+        Bytes extra;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"a time record", {5, 3, 0x02, 1, 2, 3}, false},
+        {"an encryption record", {3, 1, 0, 0}, true},
+        {"a time record, then an encryption record", {5, 3, 0x02, 1, 2, 3, 3, 1, 0, 0}, true},
+        {"a record running past the area", {9, 3, 0x02, 1}, true},
+        {"a record of no size", {0, 3}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes header = withExtra(c.extra);
+        CHead50 head;
+        ASSERT_EQ(Parse(header, head), nsRARDefs5::HEAD_OK);
+        EXPECT_EQ(HasEncryptionRecord(header, head), c.encrypted);
+    }
+}
