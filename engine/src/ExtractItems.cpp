@@ -157,11 +157,9 @@ unsigned ExtractItems(CTempArchive &rebuilt, const RebuiltLayout &layout, CRARFi
     // library stands cannot keep to its share.
     // A file system that cannot take even the packed data fills up in the archive's order, as
     // one walk fills it: the first items whole, not several cut at once.
-    // An item whose compressed or encrypted data was cut short decodes, at its end, whatever
-    // the library's buffer held before; only a walk through every item in order holds it alike.
-    const bool sideBySide = walks > 1 && layout.dataStarts.size() > 1 && !layout.solidItems && !layout.cutDecodedItems &&
-                            libraries[0]->IsOpen() && !libraries[0]->IsSolid() && libraries[0]->LibraryDescriptor() >= 0 &&
-                            output.PrepareRoot() && output.FreeSpace().value_or(0) >= rebuilt.Length();
+    const bool sideBySide = walks > 1 && layout.dataStarts.size() > 1 && !layout.solidItems && libraries[0]->IsOpen() &&
+                            !libraries[0]->IsSolid() && libraries[0]->LibraryDescriptor() >= 0 && output.PrepareRoot() &&
+                            output.FreeSpace().value_or(0) >= rebuilt.Length();
     if (sideBySide) {
         descriptors.push_back(libraries[0]->LibraryDescriptor());
         while (libraries.size() < walks) {

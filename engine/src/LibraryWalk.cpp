@@ -133,6 +133,7 @@ bool IsItemDataStart(const std::vector<uint64_t> &layout, uint64_t position) {
 CLibraryWalk::CLibraryWalk(const CTempArchive &rebuilt, const COptions &options,
                            const std::vector<int> &earlierDescriptors)
     : m_encrypted(options.m_bEncrypted),
+      m_password(options.m_bEncrypted ? Utf16ToUtf8(options.m_strPassword) : std::string()),
       m_archiveFd(rebuilt.ReaderDescriptor()),
       m_context(std::make_unique<CallbackContext>()),
       m_commentBuffer(kCommentBufferSize),
@@ -140,6 +141,11 @@ CLibraryWalk::CLibraryWalk(const CTempArchive &rebuilt, const COptions &options,
     if (m_path.size() > kArchivePathCapacity) m_path.resize(kArchivePathCapacity);
     if (m_path.empty()) return;  // stage 2 could not make the archive
     const Utf8ThreadLocale utf8;
+    m_handle = Open(&m_solid);
+    if (m_handle) m_library = std::make_unique<CLibraryReadPosition>(m_archiveFd, earlierDescriptors);
+}
+
+void *CLibraryWalk::Open(bool *solid) {
     unrar::OpenArchiveDataEx open{};
     open.ArcNameW = m_path.data();
     open.OpenMode = unrar::RAR_OM_EXTRACT;
@@ -147,18 +153,33 @@ CLibraryWalk::CLibraryWalk(const CTempArchive &rebuilt, const COptions &options,
     open.CmtBufSize = kCommentBufferSize;
     open.Callback = &ProcessDataCallback;
     open.UserData = reinterpret_cast<long>(m_context.get());
-    m_handle = unrar::RAROpenArchiveEx(&open);
-    if (m_handle && open.OpenResult != 0) {
-        unrar::RARCloseArchive(m_handle);
-        m_handle = nullptr;
+    void *handle = unrar::RAROpenArchiveEx(&open);
+    if (handle && open.OpenResult != 0) {
+        unrar::RARCloseArchive(handle);
+        handle = nullptr;
     }
-    if (!m_handle) return;
-    m_solid = open.Flags & kArchiveIsSolid;
-    if (m_encrypted) {
-        std::string password = Utf16ToUtf8(options.m_strPassword);
-        unrar::RARSetPassword(m_handle, password.data());
+    if (!handle) return nullptr;
+    if (solid) *solid = open.Flags & kArchiveIsSolid;
+    if (m_encrypted) unrar::RARSetPassword(handle, m_password.data());
+    return handle;
+}
+
+int CLibraryWalk::DecodeAlone(uint64_t reads) {
+    void *handle = Open(nullptr);
+    if (!handle) return unrar::ERAR_EOPEN;
+    auto header = std::make_unique<unrar::HeaderDataEx>();
+    int result = unrar::ERAR_SUCCESS;
+    for (uint64_t read = 1; read <= reads; ++read) {
+        result = unrar::RARReadHeaderEx(handle, header.get());
+        if (result == unrar::ERAR_END_ARCHIVE) break;
+        if (read < reads || result != unrar::ERAR_SUCCESS) {
+            unrar::RARProcessFileW(handle, unrar::RAR_SKIP, nullptr, nullptr);
+            continue;
+        }
+        result = unrar::RARProcessFileW(handle, unrar::RAR_TEST, nullptr, nullptr);
     }
-    m_library = std::make_unique<CLibraryReadPosition>(m_archiveFd, earlierDescriptors);
+    unrar::RARCloseArchive(handle);
+    return result == unrar::ERAR_END_ARCHIVE ? unrar::ERAR_BAD_DATA : result;
 }
 
 CLibraryWalk::~CLibraryWalk() {
@@ -232,6 +253,11 @@ void CLibraryWalk::Run(const RebuiltLayout &layout, WalkShare share, CCommunicat
             processed = unrar::RARProcessFileW(m_handle, unrar::RAR_TEST, nullptr, nullptr);
         } else if (IsPlainLink(*header) && position && IsItemDataStart(layout.dataStarts, *position)) {
             processed = DeliverLinkTarget(*header, m_archiveFd, *position, output);
+            unrar::RARProcessFileW(m_handle, unrar::RAR_SKIP, nullptr, nullptr);
+        } else if (position && IsItemDataStart(layout.cutDecodedStarts, *position)) {
+            // At the end of cut data the decoder reads on into what its buffers held before;
+            // a handle that held nothing gives every walk the same.
+            processed = DecodeAlone(reads);
             unrar::RARProcessFileW(m_handle, unrar::RAR_SKIP, nullptr, nullptr);
         } else {
             processed = unrar::RARProcessFileW(m_handle, unrar::RAR_TEST, nullptr, nullptr);

@@ -73,9 +73,17 @@ public:
     };
 
 private:
+    // A handle of the library on the archive, its password set; null where it cannot open it.
+    void *Open(bool *solid);
+    // Decodes the item that the reads-th header read of a walk from the start lists, with a
+    // handle of its own that steps over the items before it: as one that decoded nothing
+    // before, whatever walk asks. Returns the library's result.
+    int DecodeAlone(uint64_t reads);
+
     void *m_handle = nullptr;
     bool m_solid = false;
     bool m_encrypted;
+    std::string m_password;
     int m_archiveFd;
     std::unique_ptr<CLibraryReadPosition> m_library;
     std::unique_ptr<CallbackContext> m_context;

@@ -264,9 +264,7 @@ RebuiltLayout RebuildArchive(CRARFile5 &archive, const CSourceVolumes &volumes, 
         const WrittenItem written = WriteItem(volumes, parts, headerBuffer, target);
         layout.dataStarts.push_back(written.dataStart);
         if (written.cut && !traits.plain) {
-            // The decoder reads past the end of cut data into whatever its buffer held before,
-            // which only a library that decoded every item before it in order holds alike.
-            layout.cutDecodedItems = true;
+            layout.cutDecodedStarts.push_back(written.dataStart);
             target.KeepWhole();
         }
         // The parts after the first are written with it.

@@ -33,9 +33,10 @@ struct RebuiltLayout {
     std::vector<uint64_t> unpackedSizes;
     // Whether an item is decoded from the items before it, whatever the main header says.
     bool solidItems = false;
-    // Whether an item whose data was cut short is compressed or encrypted: only one walk
-    // through every item in order decodes it as a copy of the archive does.
-    bool cutDecodedItems = false;
+    // Where the data of the items starts that were cut short and are compressed or encrypted:
+    // their decoder reads on past the data into what its buffers held before, so each is
+    // decoded by a handle of its own, and never split off.
+    std::vector<uint64_t> cutDecodedStarts;
     // Whether a walk reads on behind the last item, where it finds the archive's end; not
     // so in the part of a split archive that the source holds, whose walk stops at its last
     // item and leaves what follows to the next part.

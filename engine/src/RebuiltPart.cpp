@@ -27,10 +27,12 @@ PlacedInPlace SettleRebuiltPart(std::list<RebuiltPart> &parts, const CRebuildTar
     front.layout.unpackedSizes.assign(rest.unpackedSizes.begin(),
                                       rest.unpackedSizes.begin() + static_cast<std::ptrdiff_t>(sizesBefore));
     front.layout.solidItems = rest.solidItems;
-    front.layout.cutDecodedItems = rest.cutDecodedItems;
     front.layout.readsToEnd = false;
     rest.dataStarts.erase(rest.dataStarts.begin(), rest.dataStarts.begin() + static_cast<std::ptrdiff_t>(before));
     rest.unpackedSizes.erase(rest.unpackedSizes.begin(), rest.unpackedSizes.begin() + static_cast<std::ptrdiff_t>(sizesBefore));
+    // Cut items that must be decoded alone are never split off.
+    front.layout.cutDecodedStarts = std::move(rest.cutDecodedStarts);
+    rest.cutDecodedStarts.clear();
     for (uint64_t &start : rest.dataStarts) start = start - split->end + split->startLength;
     return PlacedInPlace::Partly;
 }

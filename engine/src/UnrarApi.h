@@ -11,6 +11,7 @@ namespace zeko::unrar {
 constexpr int ERAR_SUCCESS = 0;
 constexpr int ERAR_END_ARCHIVE = 10;
 constexpr int ERAR_BAD_DATA = 12;
+constexpr int ERAR_EOPEN = 15;
 constexpr int ERAR_MISSING_PASSWORD = 22;
 
 constexpr unsigned RAR_OM_EXTRACT = 1;
