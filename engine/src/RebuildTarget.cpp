@@ -57,7 +57,7 @@ void CRebuildTarget::BeginItem(bool splittable) {
     if (!m_firstItem) m_firstItem = m_position;
     m_itemStart = m_position;
     m_splittable = splittable;
-    if (m_split && !splittable) Join();
+    if (!splittable) KeepWhole();
 }
 
 void CRebuildTarget::KeepWhole() {
